@@ -2,7 +2,8 @@
 // DeviceListFile. Checks: every device taken has a port of 1..65535 in digits,
 // texts within their lengths, a real IPv4 address or a valid host name (and the
 // host-name state that goes with it), a readable MAC or none; every group has
-// positive member ids only; every error entry has its form. Then what was read
+// positive member ids only; every error entry has its form, and the readers
+// count one refused line per entry. Then what was read
 // is written again and read back, which must give the same records (text
 // fields with the line breaks the writer turns into spaces).
 #include "CoreUtil.h"
@@ -59,6 +60,7 @@ struct Read
     DeviceList devices;
     QList<PTZGroup> groups;
     QString errors;
+    int refused = 0;
 };
 
 Read readAll(const QByteArray &bytes)
@@ -67,8 +69,12 @@ Read readAll(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     check(buffer.open(QIODevice::ReadOnly));
-    check(DeviceListFile::readImportDevices(&buffer, r.devices, r.errors));
-    check(DeviceListFile::readImportGroups(&buffer, r.groups, r.errors));
+    int refusedDevices = -1;
+    int refusedGroups = -1;
+    check(DeviceListFile::readImportDevices(&buffer, r.devices, r.errors, &refusedDevices));
+    check(DeviceListFile::readImportGroups(&buffer, r.groups, r.errors, &refusedGroups));
+    check(refusedDevices >= 0 && refusedGroups >= 0);
+    r.refused = refusedDevices + refusedGroups;
     return r;
 }
 
@@ -123,11 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const QRegularExpression entry(QStringLiteral(
         "^(Item=\\[[1-9][0-9]*\\],ErrorMsg=\\[(Data formate Error|Port format Error\\.|Hostname format "
         "Error\\.|"
-        "IPAddress format Error\\.)\\]|Group=\\[[0-9]+\\],ErrorMsg=\\[Data formate Error\\])$"));
+        "IPAddress format Error\\.|The (camera name|camera account|camera password|remark|camera model|"
+        "firmware version) is longer than (32|42|64) characters\\.)\\]|"
+        "Group=\\[[0-9]+\\],ErrorMsg=\\[Data formate Error\\])$"));
     QStringList entries = first.errors.split(QLatin1Char('\n'));
     check(entries.takeLast().isEmpty());
     for (const QString &text : entries)
         check(entry.match(text).hasMatch());
+    check(entries.size() == first.refused);
 
     // Written again (UTF-8 with its mark, as an export) and read back.
     QByteArray written("\xEF\xBB\xBF");

@@ -1,12 +1,13 @@
 // A camera the main page comes to know at an address it was not known at,
 // seen on the live view and in the setup area's device list: one added
-// through Setup → Device → Add (the real device dialog), and one that an
+// through Setup → Device → Add (the real device dialog), one that an
 // import of the device list moves to another address (the real import,
-// Replace) from an address where it answered. Neither is known to be on at
-// its new address, and the camera there never answers. Its tile and its row
-// say "Connecting..." until the offline rule marks it off, as it marks off a
-// camera that stops answering: at the fifth evaluation in a row that found no
-// reply. Then both say "Off".
+// Replace) from an address where it answered, and one that an import with
+// "Delete All and Import" makes again at an address already known to be
+// silent. None is known to be on at its new address, and the camera there
+// never answers. Its tile and its row say "Connecting..." until the offline
+// rule marks it off, as it marks off a camera that stops answering: at the
+// fifth evaluation in a row that found no reply. Then both say "Off".
 //
 //   test namespace             camera namespaces
 //   10.88.1.1/24 vk7a -------- vk7b 10.88.1.2   VISCA, silent
@@ -17,6 +18,8 @@
 // of unanswered evaluations, so the wait is seen as counted, not as a time.
 #include "MainPageTestKit.h"
 #include "MonitorTestKit.h"
+
+#include <ImportByMouse.h>
 
 #include <CameraItem.h>
 #include <CameraLabel.h>
@@ -37,6 +40,7 @@
 #include <ViscaOipControl.h>
 
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -61,6 +65,9 @@ const QString Before = QStringLiteral("10.88.2.2");
 const QString Mac = QStringLiteral("00:11:22:88:01:02");
 constexpr int Long = 3600 * 1000;
 constexpr int CycleMs = 40;
+// Long enough that an import's delete and its add at one address fall
+// between two cycles, as they do at the program's 5 s.
+constexpr int ImportCycleMs = 1000;
 constexpr int WaitMs = 20000;
 // The offline rule: the evaluation that marks a silent camera off.
 constexpr int OfflineEvaluation = 5;
@@ -72,6 +79,7 @@ const QString NoTile = QStringLiteral("<no tile>");
 // camera's address, its tile's text and its device-list row's status.
 struct Cycle
 {
+    int did = 0;
     int evaluations = -1;
     QString tile;
     QString row;
@@ -177,6 +185,7 @@ class TstMainPageNewAddress : public QObject
         }
         if (did == 0)
             return cycle;
+        cycle.did = did;
         cycle.evaluations = rig.page()->deviceMonitor()->unansweredEvaluations(address);
         QLabel *state = stateOf(did);
         cycle.tile = state ? state->text() : NoTile;
@@ -278,10 +287,10 @@ class TstMainPageNewAddress : public QObject
             QStringLiteral("device no response, try fail count over (5) times, did=[%1]").arg(did)));
     }
 
-    DialogMainPage *openPage()
+    DialogMainPage *openPage(int cycleMs = CycleMs)
     {
         DeviceMonitor::Intervals intervals;
-        intervals.onlineCheckMs = CycleMs;
+        intervals.onlineCheckMs = cycleMs;
         intervals.refreshMs = Long;
         intervals.hostLookupMs = Long;
         intervals.hostLookupDelayMs = Long;
@@ -432,6 +441,71 @@ private slots:
         QCOMPARE(moved.status, 0);
         QCOMPARE(moved.getAuthStatus(), int(DEVICE_AUTH_UNKNOW));
         QVERIFY2(untilMarkedOff(cycles), "the camera was never marked off");
+        waitsUntilTheOfflineRule(did, cycles);
+    }
+
+    // A camera at the silent address, off by the offline rule (its fifth
+    // unanswered evaluation); the operator imports a file that names a
+    // camera at that address with "Delete All and Import" (Setup → Device →
+    // Import, the file typed into the chooser, the box clicked). The old
+    // camera goes and the new one is made at once: its tile and row wait
+    // through its own four unanswered evaluations, as a camera added through
+    // Setup does, not marked off at once for the silence counted of the one
+    // deleted.
+    void cameraMadeAgainByDeleteAllImport()
+    {
+        DeviceSpec spec;
+        spec.name = QStringLiteral("Deleted");
+        spec.ip = Camera;
+        spec.mac = Mac;
+        DeviceSet devices;
+        const int oldDid = devices.add(rig.model().model(), spec);
+        QVERIFY(oldDid > 0);
+        DialogMainPage *page = openPage(ImportCycleMs);
+        QVERIFY(page);
+        QVERIFY(rig.clickLabel("labelSetupBtn"));
+        QVERIFY(rig.clickLabel("labelDeviceBtn"));
+        QTRY_VERIFY(rig.setup()->devicePage()->deviceTable());
+        devices.applyAll(rig.model().model(), page);
+        QVERIFY2(waitFor(
+                     [&] {
+                         return page->deviceMonitor()->unansweredEvaluations(Camera) >= OfflineEvaluation &&
+                                rowStatusOf(oldDid) == Off;
+                     },
+                     WaitMs),
+                 "the camera there was never marked off");
+
+        const QString path = dir.filePath(QStringLiteral("again.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Again|%1|00:11:22:88:01:03|80|admin|admin|remark|%2|1.0.0|%3\r\n")
+                       .arg(Camera, spec.model)
+                       .arg(oldDid)
+                       .toUtf8());
+        file.close();
+        DeviceListTransfer::of(rig.setup())->setReplyTimeout(WaitMs);
+        // The cycles of the camera made by the import (not of the one deleted).
+        QList<Cycle> cycles;
+        QObject listening;
+        connect(page->deviceMonitor(), &DeviceMonitor::onlineCheckCycled, &listening, [&] {
+            const Cycle cycle = cycleAt(Camera);
+            if (cycle.did != oldDid)
+                cycles << cycle;
+        });
+        auto *import = rig.setup()->findChild<QToolButton *>(QStringLiteral("toolButtonImport"));
+        QVERIFY(import && import->isVisible() && import->isEnabled());
+        ImportByMouse operatorHand(path);
+        ImportByMouse::clickButton(import);
+        QCOMPARE(operatorHand.choosers, 1);
+        QCOMPARE(operatorHand.confirmations, 1);
+        QVERIFY2(operatorHand.boxes.size() == 2 && operatorHand.boxes.last().startsWith("Import|"),
+                 qPrintable(operatorHand.boxes.join(QStringLiteral("\n---\n"))));
+        const DeviceList stored = rig.model().model()->getPTZDeviceList();
+        QCOMPARE(stored.size(), 1);
+        const int did = stored.first().did;
+        QVERIFY(did > oldDid);
+        QCOMPARE(stored.first().cameraIP, Camera);
+        QVERIFY2(untilMarkedOff(cycles), "the camera made again was never marked off");
         waitsUntilTheOfflineRule(did, cycles);
     }
 };

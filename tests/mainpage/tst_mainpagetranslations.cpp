@@ -485,7 +485,8 @@ private slots:
                  QStringLiteral("Import result: \n\n"
                                 "Devices in the file: 4.\nGroups in the file: 1.\n"
                                 "Devices added: 3.\nDevices replaced: 0.\nDevices not imported: 1.\n"
-                                "Groups added: 0.\nGroups merged: 1.\nGroups not imported: 0.\n"));
+                                "Groups added: 0.\nGroups merged: 1.\nGroups not imported: 0.\n"
+                                "Devices left out of groups: 0.\n"));
         QVERIFY2(DeviceListTransfer::exportDoneText(QStringLiteral("/data/list.csv"))
                      .startsWith(QStringLiteral(" Exported. \n[/data/list.csv]\n")),
                  qPrintable(DeviceListTransfer::exportDoneText(QStringLiteral("/data/list.csv"))));

@@ -108,6 +108,8 @@ struct ReadResult
     DeviceList devices;
     QList<PTZGroup> groups;
     QString errors;
+    int refusedDevices = -1;
+    int refusedGroups = -1;
 
     QStringList deviceTexts() const
     {
@@ -140,8 +142,8 @@ private:
 ReadResult readDevice(QIODevice *file)
 {
     ReadResult r;
-    r.devicesRead = DeviceListFile::readImportDevices(file, r.devices, r.errors);
-    r.groupsRead = DeviceListFile::readImportGroups(file, r.groups, r.errors);
+    r.devicesRead = DeviceListFile::readImportDevices(file, r.devices, r.errors, &r.refusedDevices);
+    r.groupsRead = DeviceListFile::readImportGroups(file, r.groups, r.errors, &r.refusedGroups);
     return r;
 }
 
@@ -654,17 +656,19 @@ void TstDeviceListFile::deviceLines_data()
                  QLatin1Char('|') + m64 + QLatin1Char('|') + m64,
              n42 + QStringLiteral("|10.0.0.1||80|") + t32 + QLatin1Char('|') + t32 + QLatin1Char('|') + t32 +
                  QLatin1Char('|') + m64 + QLatin1Char('|') + m64 + QStringLiteral("|0||1"));
-    refused("name of 43", n42 + QStringLiteral("n|10.0.0.1||80") + tail, DataError);
+    // A text longer than a camera may hold is refused with the field and its length.
+    refused("name of 43", n42 + QStringLiteral("n|10.0.0.1||80") + tail,
+            QStringLiteral("The camera name is longer than 42 characters."));
     refused("account of 33", QStringLiteral("Cam|10.0.0.1||80|") + t32 + QStringLiteral("t|Pw|r|m|f"),
-            DataError);
+            QStringLiteral("The camera account is longer than 32 characters."));
     refused("password of 33", QStringLiteral("Cam|10.0.0.1||80|a|") + t32 + QStringLiteral("t|r|m|f"),
-            DataError);
+            QStringLiteral("The camera password is longer than 32 characters."));
     refused("remark of 33", QStringLiteral("Cam|10.0.0.1||80|a|Pw|") + t32 + QStringLiteral("t|m|f"),
-            DataError);
+            QStringLiteral("The remark is longer than 32 characters."));
     refused("model of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|") + m64 + QStringLiteral("m|f"),
-            DataError);
+            QStringLiteral("The camera model is longer than 64 characters."));
     refused("firmware of 65", QStringLiteral("Cam|10.0.0.1||80|a|Pw|r|m|") + m64 + QStringLiteral("f"),
-            DataError);
+            QStringLiteral("The firmware version is longer than 64 characters."));
 }
 
 void TstDeviceListFile::deviceLines()
@@ -678,8 +682,10 @@ void TstDeviceListFile::deviceLines()
     const QString path = writeFile(line.toUtf8() + "\r\n");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(DeviceListFile::readImportDevices(&file, devices, errors));
+    int refusedLines = -1;
+    QVERIFY(DeviceListFile::readImportDevices(&file, devices, errors, &refusedLines));
     QCOMPARE(errors, error);
+    QCOMPARE(refusedLines, error.isEmpty() ? 0 : 1);
     if (expected.isEmpty()) {
         QVERIFY(devices.isEmpty());
     } else {
@@ -736,8 +742,10 @@ void TstDeviceListFile::groupLines()
     const QString path = writeFile(line.toUtf8() + "\n");
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(DeviceListFile::readImportGroups(&file, groups, errors));
+    int refusedLines = -1;
+    QVERIFY(DeviceListFile::readImportGroups(&file, groups, errors, &refusedLines));
     QCOMPARE(errors, error);
+    QCOMPARE(refusedLines, error.isEmpty() ? 0 : 1);
     if (expected.isEmpty()) {
         QVERIFY(groups.isEmpty());
     } else {
@@ -817,12 +825,19 @@ void TstDeviceListFile::badLinesFixture()
     QVERIFY(!path.isEmpty());
     const ReadResult r = readPath(path);
     QVERIFY(r.devicesRead && r.groupsRead);
-    const QString expectedErrors = item(3, DataError) + item(4, PortError) + item(5, PortError) +
-                                   item(6, PortError) + item(7, AddressError) + item(8, DataError) +
-                                   item(9, DataError) + item(10, DataError) + item(11, DataError) +
-                                   item(12, DataError) + item(13, DataError) + item(14, HostError) +
-                                   group(1) + group(1) + group(1) + group(1) + group(1) + group(1);
+    const QString expectedErrors =
+        item(3, DataError) + item(4, PortError) + item(5, PortError) + item(6, PortError) +
+        item(7, AddressError) + item(8, QStringLiteral("The camera name is longer than 42 characters.")) +
+        item(9, QStringLiteral("The camera account is longer than 32 characters.")) +
+        item(10, QStringLiteral("The camera password is longer than 32 characters.")) +
+        item(11, QStringLiteral("The remark is longer than 32 characters.")) +
+        item(12, QStringLiteral("The camera model is longer than 64 characters.")) +
+        item(13, QStringLiteral("The firmware version is longer than 64 characters.")) + item(14, HostError) +
+        group(1) + group(1) + group(1) + group(1) + group(1) + group(1);
     QCOMPARE(r.errors, expectedErrors);
+    // Every refused line is counted, one per entry.
+    QCOMPARE(r.refusedDevices, 12);
+    QCOMPARE(r.refusedGroups, 6);
     QCOMPARE(r.deviceTexts(),
              QStringList({
                  QStringLiteral("BrokenJson|10.0.0.9||80|a|Pw-Good-22|r|m|f|9||1"),

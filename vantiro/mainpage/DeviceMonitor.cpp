@@ -617,7 +617,34 @@ void DeviceMonitor::awaitPowerAtNewAddress(const PTZDevice &device, const PTZDev
     if (before && addressKey(before->cameraIP) == addressKey(device.cameraIP) &&
         before->hostName == device.hostName)
         return;
+    restartUnansweredCount(device);
     awaitPowerAnswer(device, PowerWait::AnswerOrOfflineRule);
+}
+
+// An address stays watched until a cycle finds no device there, so a camera
+// deleted and made again at its address before the next cycle (an import's
+// "Delete All and Import") would inherit the silence counted for the one
+// deleted, and be marked off at once. When no other device is at the address
+// the count is the new camera's own; beside another one it stays the
+// address's, as for a camera added beside another at one address.
+void DeviceMonitor::restartUnansweredCount(const PTZDevice &device)
+{
+    if (device.isNdiSource() || device.cameraIP.isEmpty())
+        return;
+    const QString key = addressKey(device.cameraIP);
+    for (const PTZDevice &other : cachedDevices()) {
+        if (other.did != device.did && !other.isNdiSource() && addressKey(other.cameraIP) == key)
+            return;
+    }
+    QMutexLocker lock(&d->viscaCheckMutex);
+    for (ViscaCheckItem *item : qAsConst(d->viscaCheckItems)) {
+        if (*item == key && item->failCount > 0) {
+            appLog(4, logText(QStringLiteral("DialogMainPage::restartUnansweredCount ; did=[%1] IP=[%2] "
+                                             "new there, unanswered count [%3] starts again"),
+                              device.did, key, item->failCount));
+            item->failCount = 0;
+        }
+    }
 }
 
 void DeviceMonitor::awaitPowerAnswer(const PTZDevice &device, PowerWait until)

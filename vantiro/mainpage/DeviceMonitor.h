@@ -123,9 +123,11 @@ public:
     // Whether an authorised camera that is on waits for its stream type (marked so).
     bool awaitStreamMode(const PTZDevice &device);
     // The page now knows device at an address it was not known at: added
-    // (before null), or moved to another address or host name. Unless it is
-    // known to be on, its tile waits until the camera answers there or the
-    // offline rule (the fifth unanswered evaluation in a row) marks it off.
+    // (before null), or moved to another address or host name. With no other
+    // device at that address, the offline rule's count there starts again
+    // (what it counted was of a camera that is gone); unless the device is
+    // known to be on, its tile waits until the camera answers there or that
+    // count reaches the fifth unanswered evaluation in a row.
     void awaitPowerAtNewAddress(const PTZDevice &device, const PTZDevice *before);
     void askStreamMode(const PTZDevice &device, bool setFromTimer);
 
@@ -186,6 +188,7 @@ private:
         AnswerOrOfflineRule,
     };
     void awaitPowerAnswer(const PTZDevice &device, PowerWait until);
+    void restartUnansweredCount(const PTZDevice &device);
     void endPowerWait(int did);
     void endFirstPowerWaits();
     void endNewAddressWaits(const QSet<QString> &addresses);

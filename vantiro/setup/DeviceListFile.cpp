@@ -111,19 +111,30 @@ QString readableMac(const QString &text)
     return form.match(normalized).hasMatch() ? normalized : QString();
 }
 
-bool textsFit(const QStringList &fields)
+// Why a device line's texts do not fit what a camera may hold (the device
+// dialog's field lengths); empty when they fit.
+QString tooLongText(const QStringList &fields)
 {
-    if (fields.at(FieldName).size() > DeviceListFile::MaxNameLength)
-        return false;
-    for (int field : {FieldAccount, FieldPassword, FieldRemark}) {
-        if (fields.at(field).size() > DeviceListFile::MaxAccountLength)
-            return false;
-    }
-    for (int field : {FieldModel, FieldFirmware}) {
-        if (fields.at(field).size() > DeviceListFile::MaxModelLength)
-            return false;
-    }
-    return true;
+    const auto over = [&fields](int field, int length) { return fields.at(field).size() > length; };
+    if (over(FieldName, DeviceListFile::MaxNameLength))
+        return DeviceListFile::tr("The camera name is longer than %1 characters.")
+            .arg(DeviceListFile::MaxNameLength);
+    if (over(FieldAccount, DeviceListFile::MaxAccountLength))
+        return DeviceListFile::tr("The camera account is longer than %1 characters.")
+            .arg(DeviceListFile::MaxAccountLength);
+    if (over(FieldPassword, DeviceListFile::MaxAccountLength))
+        return DeviceListFile::tr("The camera password is longer than %1 characters.")
+            .arg(DeviceListFile::MaxAccountLength);
+    if (over(FieldRemark, DeviceListFile::MaxAccountLength))
+        return DeviceListFile::tr("The remark is longer than %1 characters.")
+            .arg(DeviceListFile::MaxAccountLength);
+    if (over(FieldModel, DeviceListFile::MaxModelLength))
+        return DeviceListFile::tr("The camera model is longer than %1 characters.")
+            .arg(DeviceListFile::MaxModelLength);
+    if (over(FieldFirmware, DeviceListFile::MaxModelLength))
+        return DeviceListFile::tr("The firmware version is longer than %1 characters.")
+            .arg(DeviceListFile::MaxModelLength);
+    return QString();
 }
 
 // The member ids of a group line, keeping only positive decimal numbers.
@@ -386,16 +397,21 @@ QString DeviceListFile::groupError(int acceptedGroups)
            QStringLiteral("=[") + tr("Data formate Error") + QStringLiteral("]\n");
 }
 
-bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString &errors)
+bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString &errors, int *refused)
 {
+    if (refused)
+        *refused = 0;
     QStringList lines;
     if (!loadLines(file, lines))
         return false;
+    const int before = out.size();
+    int deviceLines = 0;
     int lineNumber = 0;
     for (const QString &line : qAsConst(lines)) {
         ++lineNumber;
         if (!line.contains(FieldSeparator))
             continue; // a group line
+        ++deviceLines;
         const QStringList fields = line.split(FieldSeparator);
         if (fields.size() < TextFieldCount) {
             errors += itemError(lineNumber, tr("Data formate Error"));
@@ -405,8 +421,9 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
             errors += itemError(lineNumber, tr("Port format Error."));
             continue;
         }
-        if (!textsFit(fields)) {
-            errors += itemError(lineNumber, tr("Data formate Error"));
+        const QString tooLong = tooLongText(fields);
+        if (!tooLong.isEmpty()) {
+            errors += itemError(lineNumber, tooLong);
             continue;
         }
         PTZDevice device;
@@ -435,6 +452,8 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
         }
         out.append(device);
     }
+    if (refused)
+        *refused = deviceLines - (out.size() - before);
     return true;
 }
 
@@ -462,17 +481,21 @@ void DeviceListFile::readDeviceExternalData(int lineNumber, PTZDevice &device, c
     }
 }
 
-bool DeviceListFile::readImportGroups(QIODevice *file, QList<PTZGroup> &out, QString &errors)
+bool DeviceListFile::readImportGroups(QIODevice *file, QList<PTZGroup> &out, QString &errors, int *refused)
 {
+    if (refused)
+        *refused = 0;
     QStringList lines;
     if (!loadLines(file, lines))
         return false;
+    int groupLines = 0;
     int lineNumber = 0;
     int accepted = 0;
     for (const QString &line : qAsConst(lines)) {
         ++lineNumber;
         if (line.contains(FieldSeparator))
             continue; // a device line
+        ++groupLines;
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
         if (error.error != QJsonParseError::NoError) {
@@ -506,5 +529,7 @@ bool DeviceListFile::readImportGroups(QIODevice *file, QList<PTZGroup> &out, QSt
         out.append(group);
         ++accepted;
     }
+    if (refused)
+        *refused = groupLines - accepted;
     return true;
 }

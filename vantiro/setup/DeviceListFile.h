@@ -94,11 +94,13 @@ public:
 
     // ---- Reading ----
     // The device lines of an open file, appended to out; one entry per refused
-    // line appended to errors. False when the file was not read at all (it
-    // cannot be seeked to its start, or it is too large).
-    static bool readImportDevices(QIODevice *file, DeviceList &out, QString &errors);
+    // line, saying why, appended to errors, and their number in *refused.
+    // False when the file was not read at all (it cannot be seeked to its
+    // start, or it is too large).
+    static bool readImportDevices(QIODevice *file, DeviceList &out, QString &errors, int *refused = nullptr);
     // The group lines of the same file (a second pass), appended to out.
-    static bool readImportGroups(QIODevice *file, QList<PTZGroup> &out, QString &errors);
+    static bool readImportGroups(QIODevice *file, QList<PTZGroup> &out, QString &errors,
+                                 int *refused = nullptr);
     // Applies a device line's external-data field (a JSON object with
     // "HostName"); a broken or empty field is logged and changes nothing.
     static void readDeviceExternalData(int lineNumber, PTZDevice &device, const QString &json);

@@ -12,6 +12,7 @@
 #include <EditType.h>
 #include <FileChooser.h>
 #include <GroupDeviceInfo.h>
+#include <HeldFolder.h>
 #include <MsgUtil.h>
 #include <PTZOrder.h>
 #include <SettingUtil.h>
@@ -166,14 +167,14 @@ void DeviceListTransfer::exportGroupLines(QTextStream &stream)
     DeviceListFile::writeGroupLines(stream, dataHandler->getPTZGroupList());
 }
 
-bool DeviceListTransfer::readImportDevices(QIODevice *file, DeviceList &out)
+bool DeviceListTransfer::readImportDevices(QIODevice *file, DeviceList &out, int *refused)
 {
-    return DeviceListFile::readImportDevices(file, out, importErrorText);
+    return DeviceListFile::readImportDevices(file, out, importErrorText, refused);
 }
 
-bool DeviceListTransfer::readImportGroups(QIODevice *file, QList<PTZGroup> &out)
+bool DeviceListTransfer::readImportGroups(QIODevice *file, QList<PTZGroup> &out, int *refused)
 {
-    return DeviceListFile::readImportGroups(file, out, importErrorText);
+    return DeviceListFile::readImportGroups(file, out, importErrorText, refused);
 }
 
 void DeviceListTransfer::readDeviceExternalData(int lineNumber, PTZDevice &device, const QString &json)
@@ -194,7 +195,8 @@ bool DeviceListTransfer::importDevice()
             lastImportFolder = path.left(path.lastIndexOf(QLatin1Char('/')));
         if (importFile(path)) {
             appLog(4, QStringLiteral("[%1] Import file successful!importFileName=[%2]")
-                          .arg(QStringLiteral("StackedWidgetSetup::importDevice"), path));
+                          .arg(QStringLiteral("StackedWidgetSetup::importDevice"),
+                               HeldFolder::printableName(path)));
             return true;
         }
     }
@@ -205,7 +207,7 @@ bool DeviceListTransfer::importFile(const QString &path)
     // 1.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        appLog(3, QStringLiteral("importFile error importFileName[%1]").arg(path));
+        appLog(3, QStringLiteral("importFile error importFileName[%1]").arg(HeldFolder::printableName(path)));
         WidgetUtil::showMessage(
             tr("Warning"), tr("Open file error.") + QStringLiteral("\n") + tr("Please reselect import file."),
             page);
@@ -217,8 +219,9 @@ bool DeviceListTransfer::importFile(const QString &path)
     DeviceList readDevices;
     QList<PTZGroup> readGroups;
     startBusyCursorTimer();
-    readImportDevices(&file, readDevices);
-    readImportGroups(&file, readGroups);
+    // Lines refused here are not imported either: the summary counts them.
+    readImportDevices(&file, readDevices, &summary.failedDevices);
+    readImportGroups(&file, readGroups, &summary.failedGroups);
     file.close();
     stopBusyCursor();
     // 3.
@@ -228,7 +231,7 @@ bool DeviceListTransfer::importFile(const QString &path)
     }
     // 4.
     if (!importErrorText.isEmpty())
-        WidgetUtil::showMessage(tr("Error"), importErrorText, nullptr);
+        showErrors(importErrorText);
     // 5.-6.
     const int storedDevices = dataHandler->getPTZDeviceList().size();
     const int storedGroups = dataHandler->getPTZGroupList().size();
@@ -302,7 +305,7 @@ void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> grou
     // 8.-9.
     showResult(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
     if (!importErrorText.isEmpty())
-        WidgetUtil::showMessage(tr("Error"), importErrorText, nullptr);
+        showErrors(importErrorText);
     // 10.
     delete importProcessingDialog.data();
 }
@@ -320,6 +323,7 @@ DialogShowMessage *DeviceListTransfer::makeResultBox(const QString &title, const
     if (parent)
         box->setParent(parent);
     box->setTextMode(true);
+    box->setPlainMessage(true);
     box->setMessage(title, text);
     box->fitToMessage();
     return box;
@@ -330,6 +334,15 @@ void DeviceListTransfer::showResult(const QString &title, const QString &text, Q
     DialogShowMessage *box = makeResultBox(title, text, parent);
     box->exec();
     delete box;
+}
+
+void DeviceListTransfer::showErrors(const QString &text)
+{
+    DialogShowMessage box(nullptr);
+    box.setTextMode(true);
+    box.setPlainMessage(true);
+    box.setMessage(tr("Error"), text);
+    box.exec();
 }
 
 QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const Summary &summary)
@@ -348,6 +361,7 @@ QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const S
     text += line(tr("Added group"), summary.addedGroups);
     text += line(tr("Merged group"), summary.mergedGroups);
     text += line(tr("Failed group"), summary.failedGroups);
+    text += line(tr("Device left out of group"), summary.leftOutOfGroups);
     return text;
 }
 
@@ -414,7 +428,8 @@ void DeviceListTransfer::importGroups(QList<PTZGroup> &groups)
             addEntry(tr("Add group"), group.groupName,
                      tr("The number of group exceeds the maximum number supported") +
                          QStringLiteral(" :[%1],").arg(settingUtil->maxGroupLimit));
-            appLog(2, QStringLiteral("Add import Group failed!Group Name=[%1]").arg(group.groupName));
+            appLog(2, QStringLiteral("Add import Group failed!Group Name=[%1]")
+                          .arg(HeldFolder::printableName(group.groupName)));
             ++summary.failedGroups;
         } else {
             // 3.
@@ -535,7 +550,8 @@ int DeviceListTransfer::addImportDevice(int &maxDid, PTZDevice device, bool forc
                                           QStringLiteral(" :[%1]").arg(settingUtil->maxDeviceLimit));
         appLog(2, QStringLiteral("import new device failed!isOverMaxDeviceLimit=[%1]")
                       .arg(settingUtil->maxDeviceLimit));
-        appLog(2, failedLine.arg(oldDid).arg(device.cameraName, device.cameraIP, device.cameraMAC));
+        appLog(2, failedLine.arg(oldDid).arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
+                                             device.cameraMAC));
         ++summary.failedDevices;
         return 0;
     }
@@ -563,9 +579,10 @@ int DeviceListTransfer::addImportDevice(int &maxDid, PTZDevice device, bool forc
             processEventsBriefly();
         } else {
             addEntry(tr("Add device"), device.cameraName, tr("Fetch database error."));
-            appLog(2, QStringLiteral("forceAdd import new device failed!did=[%1] name=[%2] IP=[%3] MAC=[%4]")
-                          .arg(oldDid)
-                          .arg(device.cameraName, device.cameraIP, device.cameraMAC));
+            appLog(2,
+                   QStringLiteral("forceAdd import new device failed!did=[%1] name=[%2] IP=[%3] MAC=[%4]")
+                       .arg(oldDid)
+                       .arg(HeldFolder::printableName(device.cameraName), device.cameraIP, device.cameraMAC));
         }
     } else {
         // 4.
@@ -588,7 +605,8 @@ int DeviceListTransfer::addImportDevice(int &maxDid, PTZDevice device, bool forc
         ++summary.addedDevices;
     } else {
         ++summary.failedDevices;
-        appLog(2, failedLine.arg(oldDid).arg(device.cameraName, device.cameraIP, device.cameraMAC));
+        appLog(2, failedLine.arg(oldDid).arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
+                                             device.cameraMAC));
     }
     return newDid;
 }
@@ -611,7 +629,7 @@ bool DeviceListTransfer::updateImportNewDid(PTZDevice &device, int &maxDid)
     }
     appLog(2, QStringLiteral("updateImportNewDid failed!import did=[%1] IP=[%2] MAC=[%3] Name=[%5]")
                   .arg(device.did)
-                  .arg(device.cameraIP, device.cameraMAC, device.cameraName));
+                  .arg(device.cameraIP, device.cameraMAC, HeldFolder::printableName(device.cameraName)));
     return false;
 }
 
@@ -669,26 +687,28 @@ void DeviceListTransfer::appendImportDevicesToGroups(const QList<PTZGroup> &grou
         // 2.
         const QStringList members = unitsOf(stored);
         QList<GroupDeviceInfo> pending;
-        bool overflow = false;
+        int overflow = 0;
         for (const QString &unit : unitsOf(group)) {
             const int did = unit.toInt();
             PTZDevice device;
             if (!dataHandler->getPTZDeviceData(did, device) || members.contains(unit))
                 continue;
             if (settingUtil->isOverGroupContainLimit(pending.size() + members.size() + 1)) {
-                appLog(2, QStringLiteral("Append device to group failed!group Name=[%1] did=[%2]")
-                              .arg(group.groupName)
-                              .arg(did));
-                overflow = true;
+                appLog(2, logText(QStringLiteral("Append device to group failed!group Name=[%1] did=[%2]"),
+                                  HeldFolder::printableName(group.groupName), did));
+                ++overflow;
             } else {
                 pending.append(GroupDeviceInfo(group.gid, did));
             }
         }
+        summary.leftOutOfGroups += overflow;
         // 3.
-        if (!pending.isEmpty() && !sendImportRequest(MsgKind::GroupDevices, EditAdd, &pending))
+        if (!pending.isEmpty() && !sendImportRequest(MsgKind::GroupDevices, EditAdd, &pending)) {
             addEntry(tr("Add existing device"), group.groupName, refusalText());
+            summary.leftOutOfGroups += pending.size();
+        }
         // 4.
-        if (overflow) {
+        if (overflow > 0) {
             importErrorText +=
                 tr("Group Name") + QStringLiteral("=[%1],").arg(group.groupName) + tr("ErrorMsg") +
                 QStringLiteral("=[%1]\n").arg(
@@ -746,7 +766,7 @@ bool DeviceListTransfer::waitImportModifyReply(const MsgStruct &request)
         appLog(2, QStringLiteral("[%1]GroupChange Error! gid=[%2]  groupName=[%3]")
                       .arg(method)
                       .arg(group ? group->gid : 0)
-                      .arg(group ? group->groupName : QString()));
+                      .arg(group ? HeldFolder::printableName(group->groupName) : QString()));
     } else {
         appLog(2, QStringLiteral("[%1]unknow data type! msgType=[%2]  editType=[%3] ")
                       .arg(method)

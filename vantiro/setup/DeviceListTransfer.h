@@ -48,7 +48,10 @@ public:
     using FolderChooser = std::function<QString(QWidget *, const QString &, const QString &)>;
     using FileChooser = std::function<QString(QWidget *, const QString &, const QString &, const QString &)>;
 
-    // What the import's steps did (the import's summary).
+    // What the import did (its summary): failed devices and groups count the
+    // lines refused while reading as well as the items the steps could not
+    // store; leftOutOfGroups the stored devices a group of the file names but
+    // did not get (the group was full, or its request was refused).
     struct Summary
     {
         int addedDevices = 0;
@@ -57,6 +60,7 @@ public:
         int addedGroups = 0;
         int mergedGroups = 0;
         int failedGroups = 0;
+        int leftOutOfGroups = 0;
     };
 
     static constexpr int DefaultReplyTimeoutMs = 5000;
@@ -95,8 +99,9 @@ public:
     // ---- Reading and writing (one-line calls into DeviceListFile) ----
     void exportDeviceLines(QTextStream &stream);
     void exportGroupLines(QTextStream &stream);
-    bool readImportDevices(QIODevice *file, DeviceList &out);
-    bool readImportGroups(QIODevice *file, QList<PTZGroup> &out);
+    // *refused (when given): the number of lines refused.
+    bool readImportDevices(QIODevice *file, DeviceList &out, int *refused = nullptr);
+    bool readImportGroups(QIODevice *file, QList<PTZGroup> &out, int *refused = nullptr);
     void readDeviceExternalData(int lineNumber, PTZDevice &device, const QString &json);
 
     // ---- The import steps, in their order ----
@@ -131,6 +136,9 @@ public:
     // message box, grown to show the whole text. The caller runs and deletes it.
     static DialogShowMessage *makeResultBox(const QString &title, const QString &text, QWidget *parent);
     static void showResult(const QString &title, const QString &text, QWidget *parent);
+    // The import's error list ("Error", no parent). Both boxes show their
+    // text as plain text: it holds names from the file.
+    static void showErrors(const QString &text);
 
     void startBusyCursorTimer();
     void stopBusyCursor();

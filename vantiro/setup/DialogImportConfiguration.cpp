@@ -22,6 +22,8 @@ DialogImportConfiguration::DialogImportConfiguration(QWidget *parent) : QDialog(
     FormChild formChildren = ImportForms::loadForm(this, QStringLiteral("DialogImportConfiguration"));
     labelTitleText = formChildren.get<QLabel>("labelTitleText");
     labelMsg = formChildren.get<QLabel>("labelMsg");
+    // The question names both cameras as the file and the database have them.
+    labelMsg->setTextFormat(Qt::PlainText);
     radioButtonReplace = formChildren.get<QRadioButton>("radioButtonReplace");
     radioButtonAppend = formChildren.get<QRadioButton>("radioButtonAppend");
     checkBoxDoThisAll = formChildren.get<QCheckBox>("checkBoxDoThisAll");

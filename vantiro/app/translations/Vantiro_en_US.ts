@@ -103,6 +103,10 @@
         <translation>Groups not imported</translation>
     </message>
     <message>
+        <source>Device left out of group</source>
+        <translation>Devices left out of groups</translation>
+    </message>
+    <message>
         <source>The number of group exceeds the maximum number supported</source>
         <translation>The number of groups exceeds the maximum number supported</translation>
     </message>

@@ -84,6 +84,30 @@
         <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
         <translation>아무것도 내보내지 않았습니다. 폴더 %1의 경로에 다른 사용자가 두었을 수 있는 링크나 폴더가 있습니다.</translation>
     </message>
+    <message>
+        <source>The camera name is longer than %1 characters.</source>
+        <translation>카메라 이름이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera account is longer than %1 characters.</source>
+        <translation>카메라 계정이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera password is longer than %1 characters.</source>
+        <translation>카메라 비밀번호가 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The remark is longer than %1 characters.</source>
+        <translation>비고가 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The camera model is longer than %1 characters.</source>
+        <translation>카메라 모델이 %1자를 넘습니다.</translation>
+    </message>
+    <message>
+        <source>The firmware version is longer than %1 characters.</source>
+        <translation>펌웨어 버전이 %1자를 넘습니다.</translation>
+    </message>
 </context>
 <context>
     <name>DeviceListTransfer</name>
@@ -299,6 +323,10 @@
     <message>
         <source> (different)</source>
         <translation> (다름)</translation>
+    </message>
+    <message>
+        <source>Device left out of group</source>
+        <translation>그룹에 추가되지 않은 장치</translation>
     </message>
 </context>
 <context>

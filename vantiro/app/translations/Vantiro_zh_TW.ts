@@ -84,6 +84,30 @@
         <source>Nothing was exported: the folder %1 leads through a link or a folder that another user could have put there.</source>
         <translation>未匯出任何內容：資料夾 %1 的路徑上有其他使用者可能放置的連結或資料夾。</translation>
     </message>
+    <message>
+        <source>The camera name is longer than %1 characters.</source>
+        <translation>攝影機名稱超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera account is longer than %1 characters.</source>
+        <translation>攝影機帳號超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera password is longer than %1 characters.</source>
+        <translation>攝影機密碼超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The remark is longer than %1 characters.</source>
+        <translation>備註超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The camera model is longer than %1 characters.</source>
+        <translation>攝影機型號超過 %1 個字元。</translation>
+    </message>
+    <message>
+        <source>The firmware version is longer than %1 characters.</source>
+        <translation>韌體版本超過 %1 個字元。</translation>
+    </message>
 </context>
 <context>
     <name>DeviceListTransfer</name>
@@ -299,6 +323,10 @@
     <message>
         <source> (different)</source>
         <translation> (不同)</translation>
+    </message>
+    <message>
+        <source>Device left out of group</source>
+        <translation>未加入群組的裝置</translation>
     </message>
 </context>
 <context>
