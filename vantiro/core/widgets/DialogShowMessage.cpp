@@ -202,7 +202,7 @@ void DialogShowMessage::wrapMessage()
     labelMessageText->setToolTip(shortened);
     // Lines of about equal width: the label narrowed to them, in the middle;
     // no word alone on a last line.
-    const int lineWidth = Qt::mightBeRichText(shown) ? room : MessageWrap::balancedWidth(shown, font, room);
+    const int lineWidth = MessageWrap::balancedWidth(shown, font, room);
     labelMessageText->setText(MessageWrap::noLoneLastWord(shown, font, lineWidth));
     const int padding = labelMessageText->width() - labelMessageText->contentsRect().width();
     // A pixel or two spare: the label rounds its measures its own way.
