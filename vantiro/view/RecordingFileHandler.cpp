@@ -238,16 +238,17 @@ HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PT
         if (refusal != HeldFolder::Link && refusal != HeldFolder::NotOurs)
             break;
         appLog(2, QStringLiteral("%1 %2 is %3, not used ; did = %4")
-                      .arg(where, folder.path(),
+                      .arg(where, HeldFolder::printableName(folder.path()),
                            refusal == HeldFolder::Link ? QStringLiteral("a link")
                                                        : QStringLiteral("another user's folder"))
                       .arg(did));
     }
     if (!folder.isValid()) {
-        appLog(4, QStringLiteral("%1 make folderPath fail : %2").arg(where, folder.path()));
+        appLog(4, QStringLiteral("%1 make folderPath fail : %2")
+                      .arg(where, HeldFolder::printableName(folder.path())));
         return folder;
     }
-    appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, folder.path()));
+    appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, HeldFolder::printableName(folder.path())));
     return folder;
 }
 
@@ -291,7 +292,8 @@ HeldFolder RecordingFileHandler::openRoot(const QString &rootFolder, QString *re
     if (why.isEmpty())
         return held;
     appLog(2, QStringLiteral("%1 recording root %2 %3, not used")
-                  .arg(QStringLiteral("RecordingFileHandler::openRoot"), rootFolder, why));
+                  .arg(QStringLiteral("RecordingFileHandler::openRoot"),
+                       HeldFolder::printableName(rootFolder), why));
     if (refused)
         *refused = why;
     return HeldFolder();
@@ -373,8 +375,9 @@ void RecordingFileHandler::handleDeviceListChange(int type, PTZDevice device)
 void RecordingFileHandler::logFrameRateQuery(const PTZDevice &device)
 {
     appLog(4, QStringLiteral("%1 ; device name %2 ; ip = %3")
-                  .arg(QStringLiteral("RecordingFileHandler::queryFrameRateInfo"), device.cameraName,
-                       device.cameraIP));
+                  .arg(QStringLiteral("RecordingFileHandler::queryFrameRateInfo"),
+                       HeldFolder::printableName(device.cameraName),
+                       HeldFolder::printableName(device.cameraIP)));
 }
 
 void RecordingFileHandler::queryFrameRateInfo()
@@ -503,12 +506,15 @@ void RecordingFileHandler::startRecordingFileCheck()
 
 QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
 {
+    // The problem goes to a log line and the operator's message: every name
+    // in it made printable (a level's name is its maker's choice).
+    const QString shownRoot = HeldFolder::printableName(root.path());
     if (!root.isValid())
-        return QStringLiteral("%1 is not open").arg(root.path());
+        return QStringLiteral("%1 is not open").arg(shownRoot);
     struct stat held;
     if (::fstat(root.descriptor(), &held) != 0)
         return QStringLiteral("%1 cannot be checked: %2")
-            .arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(shownRoot, QString::fromLocal8Bit(std::strerror(errno)));
     // Where the folder held really lies (a link on the way resolved), as the
     // kernel names its descriptor; only read here, the way down to it is
     // checked and then compared with what is held.
@@ -517,8 +523,9 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     char target[PATH_MAX];
     const ssize_t length = ::readlink(self, target, sizeof target);
     if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
-        return QStringLiteral("%1: where it lies cannot be told").arg(root.path());
-    const QString real = QFile::decodeName(QByteArray(target, int(length)));
+        return QStringLiteral("%1: where it lies cannot be told").arg(shownRoot);
+    const QByteArray nativeReal(target, int(length));
+    const QString real = QFile::decodeName(nativeReal);
     // Every level from "/" down to the folder holding the camera folders,
     // that folder included: another user who may change the root itself
     // may rename a camera folder away and put another folder of the
@@ -531,7 +538,7 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     struct stat reached;
     if (::fstat(way.folder().descriptor(), &reached) != 0 || reached.st_dev != held.st_dev ||
         reached.st_ino != held.st_ino)
-        return QStringLiteral("%1 is no longer the folder held").arg(real);
+        return QStringLiteral("%1 is no longer the folder held").arg(HeldFolder::printableName(nativeReal));
     return QString();
 }
 
@@ -541,11 +548,13 @@ void RecordingFileHandler::tellQuotaNotKept(const QString &rootFolder, const QSt
     if (quotaTold.contains(cause))
         return;
     quotaTold.insert(cause);
+    // The problem names its levels made printable already; the root as well.
+    const QString shownRoot = HeldFolder::printableName(rootFolder);
     appLog(2, QStringLiteral("%1 recording root %2: %3 ; the quota is not kept there, nothing is deleted")
-                  .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"), rootFolder, problem));
+                  .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"), shownRoot, problem));
     quotaText = tr("The recording quota cannot be kept in %1: another user could put another folder in "
                    "its place (%2). Recordings go on there, but none is deleted.")
-                    .arg(QDir::toNativeSeparators(rootFolder), problem);
+                    .arg(QDir::toNativeSeparators(shownRoot), problem);
     eventList.append(EventQuotaNotKept);
     emit emitEvent(EventQuotaNotKept);
 }
