@@ -124,27 +124,64 @@ bool changeMode(int fd, mode_t mode)
     return ::chmod(self, mode) == 0;
 }
 
-// One name of the way, and whether it is one of the program's own levels.
+// One name of the way, as its bytes, and whether it is one of the program's
+// own levels.
 struct Step
 {
-    QString name;
+    QByteArray name;
     bool own = false;
 };
 
-QList<Step> stepsOf(const QString &path, bool own)
+QList<Step> stepsOf(const QByteArray &path, bool own)
 {
     QList<Step> steps;
-    const QStringList names = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString &name : names)
-        steps << Step{name, own};
+    const QList<QByteArray> names = path.split('/');
+    for (const QByteArray &name : names) {
+        if (!name.isEmpty())
+            steps << Step{name, own};
+    }
     return steps;
+}
+
+// The way to where a link read at `real` (the folder holding it, links
+// resolved; "" for "/") leads, "." and ".." taken by their names as a clean
+// path takes them, by the bytes of the target (a name that is no UTF-8 too).
+QList<Step> wayOfLink(const QByteArray &real, const QByteArray &target)
+{
+    QList<QByteArray> names;
+    const QByteArray whole = target.startsWith('/') ? target : real + '/' + target;
+    for (const QByteArray &name : whole.split('/')) {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..") {
+            if (!names.isEmpty())
+                names.removeLast();
+            continue;
+        }
+        names << name;
+    }
+    QList<Step> way;
+    for (const QByteArray &name : qAsConst(names))
+        way << Step{name, false};
+    return way;
+}
+
+// A path (or a name) as a problem text may hold it.
+QString shown(const QByteArray &path)
+{
+    return HeldFolder::printableName(path);
+}
+
+QString shown(const QString &path)
+{
+    return HeldFolder::printableName(path);
 }
 
 // Removes the links of other users directly in `folder` (a folder of ours
 // only we may change now), each by the bytes of its name as listed; their
-// paths are added to *removed. One not removed is moved aside with the
-// other entries.
-void removeForeignLinks(const HeldFolder &folder, const QString &path, QStringList *removed)
+// paths are added to *removed, made printable. One not removed is moved
+// aside with the other entries.
+void removeForeignLinks(const HeldFolder &folder, const QByteArray &path, QStringList *removed)
 {
     const QList<QByteArray> names = folder.nativeEntryNames();
     for (const QByteArray &native : names) {
@@ -152,7 +189,7 @@ void removeForeignLinks(const HeldFolder &folder, const QString &path, QStringLi
         if (::fstatat(folder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(info.st_mode) && !HeldFolder::isOursOrRoots(info.st_uid) &&
             ::unlinkat(folder.descriptor(), native.constData(), 0) == 0)
-            *removed << path + QLatin1Char('/') + QFile::decodeName(native);
+            *removed << shown(path + '/' + native);
     }
 }
 } // namespace
@@ -164,21 +201,24 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
     const QString cleanOwn = QDir::cleanPath(own);
     result.where = own.isEmpty() ? cleanBase : cleanBase + QLatin1Char('/') + cleanOwn;
     if (!cleanBase.startsWith(QLatin1Char('/'))) {
-        result.why = QStringLiteral("%1 is not an absolute path").arg(base);
+        result.why = QStringLiteral("%1 is not an absolute path").arg(shown(base));
         return result;
     }
-    QList<Step> pending = stepsOf(cleanBase, false);
+    QList<Step> pending = stepsOf(QFile::encodeName(cleanBase), false);
     if (!own.isEmpty()) {
         if (cleanOwn.startsWith(QLatin1Char('/')) || cleanOwn == QLatin1String("..") ||
             cleanOwn.startsWith(QLatin1String("../"))) {
-            result.why = QStringLiteral("%1 does not lie below %2").arg(own, base);
+            result.why = QStringLiteral("%1 does not lie below %2").arg(shown(own), shown(base));
             return result;
         }
-        pending += stepsOf(cleanOwn, true);
+        pending += stepsOf(QFile::encodeName(cleanOwn), true);
     }
 
     HeldFolder current = HeldFolder::open(QStringLiteral("/"));
-    QString real; // the path of `current`, links resolved ("" for "/")
+    // The path of `current`, links resolved ("" for "/"), as its bytes: the
+    // names of the levels are other users' too, and a problem text shows
+    // them only made printable.
+    QByteArray real;
     int linksLeft = MaxLinks;
     const auto fail = [&result](const QString &problem) {
         result.why = problem;
@@ -194,8 +234,9 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
 
     while (!pending.isEmpty()) {
         const Step step = pending.takeFirst();
-        const QByteArray native = QFile::encodeName(step.name);
-        const QString path = real + QLatin1Char('/') + step.name;
+        const QByteArray &native = step.name;
+        const QByteArray nativePath = real + '/' + native;
+        const QString path = shown(nativePath);
         const int at = current.descriptor();
         bool present = ::fstatat(at, native.constData(), &info, AT_SYMLINK_NOFOLLOW) == 0;
         if (!present && errno != ENOENT)
@@ -206,7 +247,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
             if (!make)
                 return fail(
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
-            if (!current.removeFileIf(step.name, quint64(info.st_dev), quint64(info.st_ino)))
+            if (!current.removeFileIf(QFile::decodeName(native), quint64(info.st_dev), quint64(info.st_ino)))
                 return fail(QStringLiteral("%1, a link of another user's, cannot be removed: %2")
                                 .arg(path, errnoText(errno)));
             result.removed << path;
@@ -231,7 +272,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
                     QStringLiteral("%1 is a link of another user's (uid %2)").arg(path).arg(info.st_uid));
             // Whoever may add a name to its folder may have moved a link of
             // ours there, also in a sticky folder such as /tmp.
-            if (!openToOthers(at, holder, real.isEmpty() ? QStringLiteral("/") : real).isEmpty())
+            if (!openToOthers(at, holder, real.isEmpty() ? QStringLiteral("/") : shown(real)).isEmpty())
                 return fail(QStringLiteral("%1 is a link in a folder others may change").arg(path));
             if (--linksLeft < 0)
                 return fail(QStringLiteral("%1: too many links").arg(path));
@@ -243,10 +284,7 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
             // what was read. The way goes on from where it leads, the
             // levels still to come keeping their kind; the folder a link at
             // one of the own levels leads to is the program's own.
-            const QString to = QFile::decodeName(QByteArray(target, int(length)));
-            const QString resolved =
-                QDir::cleanPath(to.startsWith(QLatin1Char('/')) ? to : real + QLatin1Char('/') + to);
-            QList<Step> way = stepsOf(resolved, false);
+            QList<Step> way = wayOfLink(real, QByteArray(target, int(length)));
             if (step.own && !way.isEmpty())
                 way.last().own = true;
             pending = way + pending;
@@ -275,31 +313,34 @@ CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool
         if (!problem.isEmpty())
             return fail(problem);
         if (step.own && make) {
-            removeForeignLinks(next, path, &result.removed);
+            removeForeignLinks(next, nativePath, &result.removed);
             // Narrowed above: what another user left in it stays where he
             // put it, and is his to change through a descriptor he kept.
             QStringList stuck;
             const QList<HeldFolder::MovedAside> moved = next.moveOthersAside({}, &stuck);
             for (const HeldFolder::MovedAside &entry : moved)
                 result.aside << QStringLiteral("%1/%2 (uid %3) to %4")
-                                    .arg(path, entry.name)
+                                    .arg(path, shown(entry.nativeName))
                                     .arg(entry.owner)
-                                    .arg(entry.newName);
+                                    .arg(shown(entry.nativeNewName));
             if (!stuck.isEmpty())
                 return fail(QStringLiteral("%1 holds entries of other users that cannot be moved aside, %2")
-                                .arg(path, HeldFolder::boundedList(stuck)));
+                                .arg(path, HeldFolder::boundedPrintableList(stuck)));
         } else if (step.own) {
             QStringList unseen;
-            const QStringList others = next.othersEntries({}, &unseen);
-            if (!others.isEmpty())
+            const QList<QByteArray> others = next.nativeOthersEntries({}, &unseen);
+            QStringList othersShown;
+            for (const QByteArray &other : others)
+                othersShown << shown(other);
+            if (!othersShown.isEmpty())
                 return fail(QStringLiteral("%1 holds entries of other users, %2")
-                                .arg(path, HeldFolder::boundedList(others)));
+                                .arg(path, HeldFolder::boundedPrintableList(othersShown)));
             if (!unseen.isEmpty())
                 return fail(QStringLiteral("%1 holds entries that cannot be looked at, %2")
-                                .arg(path, HeldFolder::boundedList(unseen)));
+                                .arg(path, HeldFolder::boundedPrintableList(unseen)));
         }
         current = std::move(next);
-        real = path;
+        real = nativePath;
     }
     result.ownLevel = !own.isEmpty() && make;
     result.held = std::move(current);
@@ -310,9 +351,11 @@ QStringList CheckedFolder::changesSaid() const
 {
     QStringList said;
     if (!removed.isEmpty())
-        said << QStringLiteral("links of other users removed, %1").arg(HeldFolder::boundedList(removed));
+        said << QStringLiteral("links of other users removed, %1")
+                    .arg(HeldFolder::boundedPrintableList(removed));
     if (!aside.isEmpty())
-        said << QStringLiteral("entries of other users moved aside, %1").arg(HeldFolder::boundedList(aside));
+        said << QStringLiteral("entries of other users moved aside, %1")
+                    .arg(HeldFolder::boundedPrintableList(aside));
     return said;
 }
 
@@ -337,12 +380,13 @@ bool CheckedFolder::checkFile(const QString &name, int options, QString *problem
         return false;
     };
     const QByteArray native = QFile::encodeName(name);
-    const QString path = filePath(name);
+    // As a problem text holds it.
+    const QString path = shown(filePath(name));
     if (!isValid())
         return refuse(why.isEmpty() ? QStringLiteral("%1: the folder is not checked").arg(path) : why);
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".") ||
         name == QLatin1String(".."))
-        return refuse(QStringLiteral("%1 is not a file name").arg(name));
+        return refuse(QStringLiteral("%1 is not a file name").arg(shown(name)));
     const int fd = held.descriptor();
     struct stat info;
     if ((options & SetAsideLinked) && ownLevel &&
@@ -415,7 +459,7 @@ bool CheckedFolder::checkDatabaseFile(const QString &name, QString *problem, QSt
             if (held.moveAside(sideName, sideTo).isEmpty()) {
                 if (problem)
                     *problem = QStringLiteral("%1 cannot be moved aside with its database: %2")
-                                   .arg(filePath(sideName), errnoText(errno));
+                                   .arg(shown(filePath(sideName)), errnoText(errno));
                 return false;
             }
             *setAside << filePath(sideTo);

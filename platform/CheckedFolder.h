@@ -59,16 +59,20 @@ public:
     static QString othersMayChange(int fd, const QString &path);
 
     bool isValid() const { return held.isValid(); }
-    // Why it is not valid, naming the level; empty when it is.
+    // Why it is not valid, naming the level; empty when it is. Every name
+    // in it is made printable (HeldFolder::printableName(), from the bytes
+    // the disk holds), as it may go to a log line or a message.
     QString problem() const { return why; }
     // The path it was asked for, cleaned.
     QString path() const { return where; }
     QString filePath(const QString &name) const { return where + QLatin1Char('/') + name; }
     const HeldFolder &folder() const { return held; }
-    // The other users' links removed from the own levels, by path.
+    // The other users' links removed from the own levels, by path, made
+    // printable as problem() is.
     QStringList removedLinks() const { return removed; }
     // The other users' entries moved aside at the own levels, each as
-    // "<path> (uid N) to <new name>".
+    // "<path> (uid N) to <new name>", made printable as problem() is (for a
+    // report: HeldFolder::boundedPrintableList()).
     QStringList movedAside() const { return aside; }
     // What was removed and moved aside, for one log line each (a count and
     // the first few, as thousands may have been planted); empty when nothing.
@@ -77,7 +81,8 @@ public:
     // Whether the entry `name` may be opened by its path: missing, or a
     // plain file of ours with no other name. A link (whoever made it),
     // anything but a plain file, another user's file or one with hard links
-    // gives false with the reason in *problem. `options`: FileOption bits.
+    // gives false with the reason in *problem (its names made printable).
+    // `options`: FileOption bits.
     // The path a file was moved aside to (SetAsideLinked) goes to *setAside.
     bool checkFile(const QString &name, int options, QString *problem = nullptr,
                    QString *setAside = nullptr) const;

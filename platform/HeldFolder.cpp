@@ -163,7 +163,7 @@ QByteArray renameAside(int fd, const QByteArray &name, const QByteArray &to = QB
 // set aside before and accepted by `which`, by their names' bytes as the
 // folder holds them (a name that is no UTF-8 is looked at as it is, not as
 // a decoded copy that names nothing). What cannot be listed or looked at is
-// added to *stuck as "<name>: <why>".
+// added to *stuck as "<name>: <why>", the name made printable from its bytes.
 QList<QByteArray> othersIn(int folderFd, const std::function<bool(const QString &name)> &which,
                            QStringList *stuck)
 {
@@ -174,7 +174,7 @@ QList<QByteArray> othersIn(int folderFd, const std::function<bool(const QString 
         struct stat info;
         if (::fstatat(folderFd, name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT && stuck)
-                *stuck << QStringLiteral("%1: %2").arg(QFile::decodeName(name), errnoText(errno));
+                *stuck << QStringLiteral("%1: %2").arg(HeldFolder::printableName(name), errnoText(errno));
             return;
         }
         if (!HeldFolder::isOursOrRoots(info.st_uid, &info))
@@ -771,12 +771,16 @@ QStringList HeldFolder::othersEntries(const std::function<bool(const QString &na
                                       QStringList *stuck) const
 {
     QStringList others;
-    if (!isValid())
-        return others;
-    const QList<QByteArray> natives = othersIn(fd, which, stuck);
+    const QList<QByteArray> natives = nativeOthersEntries(which, stuck);
     for (const QByteArray &native : natives)
         others << QFile::decodeName(native);
     return others;
+}
+
+QList<QByteArray> HeldFolder::nativeOthersEntries(const std::function<bool(const QString &name)> &which,
+                                                  QStringList *stuck) const
+{
+    return isValid() ? othersIn(fd, which, stuck) : QList<QByteArray>();
 }
 
 QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bool(const QString &name)> &which,
@@ -797,25 +801,25 @@ QList<HeldFolder::MovedAside> HeldFolder::moveOthersAside(const std::function<bo
     if (!closedToOthers(fd)) {
         if (stuck) {
             for (const QByteArray &native : others)
-                *stuck << QStringLiteral("%1: others may change the folder it is in")
-                              .arg(QFile::decodeName(native));
+                *stuck
+                    << QStringLiteral("%1: others may change the folder it is in").arg(printableName(native));
         }
         return moved;
     }
     // Each by the bytes of its name as listed, from the listing to the rename.
     for (const QByteArray &native : others) {
-        const QString name = QFile::decodeName(native);
         struct stat info;
         if (::fstatat(fd, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             if (errno != ENOENT && stuck)
-                *stuck << QStringLiteral("%1: %2").arg(name, errnoText(errno));
+                *stuck << QStringLiteral("%1: %2").arg(printableName(native), errnoText(errno));
             continue;
         }
         const QByteArray newName = renameAside(fd, native);
         if (!newName.isEmpty())
-            moved << MovedAside{name, QFile::decodeName(newName), uint(info.st_uid)};
+            moved << MovedAside{QFile::decodeName(native), QFile::decodeName(newName), uint(info.st_uid),
+                                native, newName};
         else if (stuck)
-            *stuck << QStringLiteral("%1: %2").arg(name, errnoText(errno));
+            *stuck << QStringLiteral("%1: %2").arg(printableName(native), errnoText(errno));
     }
     return moved;
 }
@@ -843,13 +847,21 @@ bool HeldFolder::isSetAside(const QString &name)
 
 QString HeldFolder::boundedList(const QStringList &items, int count, int shown)
 {
+    QStringList printable;
+    for (int i = 0; i < items.size() && i < shown; ++i)
+        printable << printableName(items.at(i));
+    return boundedPrintableList(printable, qMax(count, items.size()), shown);
+}
+
+QString HeldFolder::boundedPrintableList(const QStringList &items, int count, int shown)
+{
     // A name may be as long as NAME_MAX bytes, a path far longer.
     constexpr int MaxItemChars = 300;
     if (count < items.size())
         count = items.size();
     QStringList first;
     for (int i = 0; i < items.size() && i < shown; ++i) {
-        const QString item = printableName(items.at(i));
+        const QString &item = items.at(i);
         first << (item.size() <= MaxItemChars ? item : item.left(MaxItemChars) + QStringLiteral("..."));
     }
     QString text = QStringLiteral("%1: %2").arg(count).arg(first.join(QStringLiteral(", ")));

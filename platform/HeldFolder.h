@@ -46,6 +46,11 @@ public:
         QString name;    // the name it stood at
         QString newName; // the name it stands at now, in the same folder
         uint owner = 0;
+        // The two names as the folder holds them, any bytes: a report shows
+        // these through printableName(), never the decoded ones (a name that
+        // is no UTF-8 decodes to one that names nothing).
+        QByteArray nativeName;
+        QByteArray nativeNewName;
     };
 
     // A plain file directly in the folder, as the listing saw it.
@@ -190,11 +195,12 @@ public:
     // its own. Done only in a folder of ours nobody else may change, where
     // what was looked at is what is renamed; otherwise nothing is moved.
     // Entries set aside before stay as they are. What could not be moved is
-    // added to *stuck as "<name>: <why>", and so is an entry that could not
-    // be looked at and a folder that could not be listed to its end. Each
-    // entry is looked at and renamed by the bytes of its name as listed (a
-    // name that is no UTF-8 too); `which` and the names given back have it
-    // decoded.
+    // added to *stuck as "<name>: <why>", the name made printable from its
+    // bytes (printableName(); give *stuck to boundedPrintableList()), and so
+    // is an entry that could not be looked at and a folder that could not be
+    // listed to its end. Each entry is looked at and renamed by the bytes of
+    // its name as listed (a name that is no UTF-8 too); `which` and the
+    // names given back have it decoded, MovedAside keeps the bytes too.
     QList<MovedAside> moveOthersAside(const std::function<bool(const QString &name)> &which = {},
                                       QStringList *stuck = nullptr) const;
     // The entry `name` in this folder, whoever's it is, renamed in this folder
@@ -208,6 +214,9 @@ public:
     // not be looked at goes to *stuck as there.
     QStringList othersEntries(const std::function<bool(const QString &name)> &which = {},
                               QStringList *stuck = nullptr) const;
+    // The same names as the folder holds them, any bytes (for a report).
+    QList<QByteArray> nativeOthersEntries(const std::function<bool(const QString &name)> &which = {},
+                                          QStringList *stuck = nullptr) const;
     // Whether `name` is one moveOthersAside() gives.
     static bool isSetAside(const QString &name);
     // A log line's list of many: their number, then the first `shown` of them,
@@ -217,6 +226,9 @@ public:
     // holds). Items are given as they stand, names and link targets not
     // escaped already.
     static QString boundedList(const QStringList &items, int count = -1, int shown = 5);
+    // The same for items made printable already (each name in them through
+    // printableName(), from its bytes where it came from the disk): only cut.
+    static QString boundedPrintableList(const QStringList &items, int count = -1, int shown = 5);
     // A name or link target taken from the disk as it may stand in a log
     // line, on stderr or in a message: a line break becomes "\n", a
     // backslash "\\" (so what is shown reads back one way only), and every

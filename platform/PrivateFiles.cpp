@@ -85,33 +85,41 @@ QString whyNotReached(const QString &path, bool *missing)
         const QByteArray native = QFile::encodeName(name);
         struct stat info;
         struct stat holderInfo;
+        // The names of the way may be other users' (a folder he named): a
+        // text holds them only made printable.
+        const QString shownLevel = HeldFolder::printableName(level);
         if (!holder.isValid() || ::fstat(holder.descriptor(), &holderInfo) != 0)
             return QStringLiteral("%1 cannot be reached (%2)")
-                .arg(above, QString::fromLocal8Bit(std::strerror(holder.errorCode())));
+                .arg(HeldFolder::printableName(above),
+                     QString::fromLocal8Bit(std::strerror(holder.errorCode())));
         if (::fstatat(holder.descriptor(), native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
             *missing = errno == ENOENT;
             return QStringLiteral("%1 %2").arg(
-                level, *missing ? QStringLiteral("is missing")
-                                : QStringLiteral("cannot be checked (%1)")
-                                      .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                shownLevel, *missing ? QStringLiteral("is missing")
+                                     : QStringLiteral("cannot be checked (%1)")
+                                           .arg(QString::fromLocal8Bit(std::strerror(errno))));
         }
         const bool othersMayChangeHolder = (holderInfo.st_mode & (S_IWGRP | S_IWOTH)) != 0;
         if (S_ISLNK(info.st_mode)) {
             if (info.st_uid != ::geteuid() && info.st_uid != 0)
-                return QStringLiteral("%1 is a link of another user's (uid %2)").arg(level).arg(info.st_uid);
+                return QStringLiteral("%1 is a link of another user's (uid %2)")
+                    .arg(shownLevel)
+                    .arg(info.st_uid);
             if (othersMayChangeHolder)
                 return QStringLiteral("%1 is a link in a folder others may change (mode %2)")
-                    .arg(level)
+                    .arg(shownLevel)
                     .arg(holderInfo.st_mode & 07777, 4, 8, QLatin1Char('0'));
             return QStringLiteral("%1 is a link that leads nowhere it may (%2)")
-                .arg(level, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
+                .arg(shownLevel, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
         }
         if (!S_ISDIR(info.st_mode))
-            return QStringLiteral("%1 is not a folder").arg(level);
+            return QStringLiteral("%1 is not a folder").arg(shownLevel);
         if (info.st_uid != ::geteuid() && info.st_uid != 0)
-            return QStringLiteral("%1 is a folder of another user's (uid %2)").arg(level).arg(info.st_uid);
+            return QStringLiteral("%1 is a folder of another user's (uid %2)")
+                .arg(shownLevel)
+                .arg(info.st_uid);
         return QStringLiteral("%1 cannot be opened (%2)")
-            .arg(level, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
+            .arg(shownLevel, QString::fromLocal8Bit(std::strerror(reached.errorCode())));
     }
     return QString();
 }
@@ -155,32 +163,39 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         const bool described = removed.size() < NamedInReport;
         QString what = QStringLiteral("not a plain file");
         if (described && S_ISLNK(info.st_mode)) {
+            // The target by its bytes, as another user wrote it.
             char target[PATH_MAX];
             const ssize_t length = ::readlinkat(held.descriptor(), native.constData(), target, sizeof target);
-            what =
-                QStringLiteral("a link to %1")
-                    .arg(length > 0 ? cut(QFile::decodeName(QByteArray(target, int(length))), MaxTargetChars)
-                                    : QStringLiteral("?"));
+            what = QStringLiteral("a link to %1")
+                       .arg(length > 0 ? cut(HeldFolder::printableName(QByteArray(target, int(length))),
+                                             MaxTargetChars)
+                                       : QStringLiteral("?"));
         }
         if (!held.removeFile(name))
             continue;
         ++removedCount;
         if (described)
-            removed << QStringLiteral("%1 (%2)").arg(name, what);
+            removed << QStringLiteral("%1 (%2)").arg(HeldFolder::printableName(native), what);
     }
     if (removedCount > 0 && report)
-        report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
-                              "was no plain file, %2")
-                   .arg(held.path(), HeldFolder::boundedList(removed, removedCount, NamedInReport)));
+        report(
+            QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; removed what stood there under log names and "
+                           "was no plain file, %2")
+                .arg(HeldFolder::printableName(held.path()),
+                     HeldFolder::boundedPrintableList(removed, removedCount, NamedInReport)));
     // What else another user left in it while it was open is his to change
     // through a descriptor he kept: set aside, it stands at no log's name.
     const QList<HeldFolder::MovedAside> moved = held.moveOthersAside();
     if (!moved.isEmpty() && report) {
         QStringList movedNames;
         for (const HeldFolder::MovedAside &entry : moved)
-            movedNames << QStringLiteral("%1 (uid %2) to %3").arg(entry.name).arg(entry.owner).arg(entry.newName);
-        report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; entries of other users moved aside, %2")
-                   .arg(held.path(), HeldFolder::boundedList(movedNames)));
+            movedNames << QStringLiteral("%1 (uid %2) to %3")
+                              .arg(HeldFolder::printableName(entry.nativeName))
+                              .arg(entry.owner)
+                              .arg(HeldFolder::printableName(entry.nativeNewName));
+        report(
+            QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; entries of other users moved aside, %2")
+                .arg(HeldFolder::printableName(held.path()), HeldFolder::boundedPrintableList(movedNames)));
     }
     if (isLog) {
         QStringList linked;
@@ -188,7 +203,8 @@ bool PrivateFiles::keepLogFolder(const QString &folder, const std::function<bool
         if (!linked.isEmpty() && report)
             report(QStringLiteral("PrivateFiles::keepLogFolder ; %1 ; not narrowed, as they have other names "
                                   "too (hard links), %2")
-                       .arg(held.path(), HeldFolder::boundedList(linked, -1, NamedInReport)));
+                       .arg(HeldFolder::printableName(held.path()),
+                            HeldFolder::boundedList(linked, -1, NamedInReport)));
     }
     if (!expires)
         return true;
@@ -211,7 +227,8 @@ PrivateFiles::NameClaim PrivateFiles::reclaimFolderName(const QString &folder,
     if (!splitLast(folder, &parentPath, &name))
         return claim;
     const HeldFolder parent = HeldFolder::reach(parentPath);
-    const QString at = parent.filePath(QFile::decodeName(name));
+    // As the reports show it.
+    const QString at = HeldFolder::printableName(parent.filePath(QFile::decodeName(name)));
     if (!parent.isValid()) {
         // Another user's folder or link on the way keeps every start from
         // logging as surely as one at the folder's own place; a level not
@@ -242,11 +259,12 @@ PrivateFiles::NameClaim PrivateFiles::reclaimFolderName(const QString &folder,
         claim.movedTo = parent.filePath(moved.first().newName);
         claim.owner = moved.first().owner;
         if (report)
-            report(QStringLiteral("PrivateFiles::reclaimFolderName ; %1 was %2 of another user's (uid %3), moved "
-                                  "aside to %4; the folder is made there anew")
+            report(QStringLiteral(
+                       "PrivateFiles::reclaimFolderName ; %1 was %2 of another user's (uid %3), moved "
+                       "aside to %4; the folder is made there anew")
                        .arg(at, kind)
                        .arg(claim.owner)
-                       .arg(claim.movedTo));
+                       .arg(HeldFolder::printableName(claim.movedTo)));
         return claim;
     }
     claim.owner = uint(info.st_uid);

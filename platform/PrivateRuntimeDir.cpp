@@ -108,17 +108,22 @@ bool makePrivateFolder(const QString &dir, QString *resolved, QString *error)
     QStringList stuck;
     const QList<HeldFolder::MovedAside> moved = held.moveOthersAside({}, &stuck);
     if (!moved.isEmpty()) {
+        // Their names by their bytes, as another user chose them.
         QStringList names;
         for (const HeldFolder::MovedAside &entry : moved)
-            names << QStringLiteral("%1 (uid %2, now %3)").arg(entry.name).arg(entry.owner).arg(entry.newName);
+            names << QStringLiteral("%1 (uid %2, now %3)")
+                         .arg(HeldFolder::printableName(entry.nativeName))
+                         .arg(entry.owner)
+                         .arg(HeldFolder::printableName(entry.nativeNewName));
         report(QStringLiteral("private runtime folder: %1: another user's entries moved aside: %2")
-                   .arg(*resolved, HeldFolder::boundedList(names)));
+                   .arg(HeldFolder::printableName(*resolved), HeldFolder::boundedPrintableList(names)));
     }
     if (!held.isValid() || !stuck.isEmpty()) {
-        *error = held.isValid() ? QStringLiteral("%1 holds another user's entries: %2")
-                                      .arg(*resolved, HeldFolder::boundedList(stuck))
-                                : QStringLiteral("%1: %2").arg(*resolved, QString::fromLocal8Bit(
-                                                                              std::strerror(held.errorCode())));
+        *error = held.isValid()
+                     ? QStringLiteral("%1 holds another user's entries: %2")
+                           .arg(HeldFolder::printableName(*resolved), HeldFolder::boundedPrintableList(stuck))
+                     : QStringLiteral("%1: %2").arg(*resolved,
+                                                    QString::fromLocal8Bit(std::strerror(held.errorCode())));
         return false;
     }
     return true;

@@ -43,12 +43,13 @@ using namespace MainPageTestKit;
 
 namespace {
 // The texts of the message boxes shown while `action` runs ("title|text"),
-// each answered with OK. The watcher lives only as long as the action runs.
-QStringList messagesDuring(const std::function<void()> &action)
+// each answered with OK; the text format of each one's message label goes to
+// *formats. The watcher lives only as long as the action runs.
+QStringList messagesDuring(const std::function<void()> &action, QList<Qt::TextFormat> *formats = nullptr)
 {
     QStringList shown;
     QTimer watcher;
-    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
+    QObject::connect(&watcher, &QTimer::timeout, [&shown, formats] {
         QWidget *box = QApplication::activeModalWidget();
         if (!box || qstrcmp(box->metaObject()->className(), "DialogShowMessage") != 0 ||
             box->property("answered").toBool())
@@ -60,6 +61,10 @@ QStringList messagesDuring(const std::function<void()> &action)
                 texts << label->text();
         }
         shown << texts.join(QLatin1Char('|'));
+        if (formats) {
+            const auto *message = box->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+            *formats << (message ? message->textFormat() : Qt::AutoText);
+        }
         QMetaObject::invokeMethod(box, "pressOK", Qt::QueuedConnection);
     });
     watcher.start(20);
@@ -902,12 +907,28 @@ private slots:
 
     // A recording root whose folder every user may change: the first quota
     // pass deletes nothing and the page says why, naming the open level;
-    // later passes say it no more.
+    // later passes say it no more. The level's name may be anybody's: the
+    // page's box shows it as its characters, a line break in it as "\n",
+    // never as markup, and the log holds the warning on one line.
+    void quotaNotKeptNamesTheOpenLevel_data()
+    {
+        QTest::addColumn<QString>("name");  // of the open level
+        QTest::addColumn<QString>("shown"); // as the box and the log show it
+        QTest::newRow("a plain name") << "shared"
+                                      << "shared";
+        QTest::newRow("markup and a line break in the name")
+            << "shared<h1>Recordings were deleted<br>Call 555-0100<h1>\nFATAL         12:00:00.000 Vantiro : "
+               "FORGED"
+            << "shared<h1>Recordings were deleted<br>Call 555-0100<h1>\\nFATAL         12:00:00.000 Vantiro "
+               ": FORGED";
+    }
     void quotaNotKeptNamesTheOpenLevel()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
         QTemporaryDir place;
         QVERIFY(place.isValid());
-        const QString open = place.filePath(QStringLiteral("shared"));
+        const QString open = place.filePath(name);
         const QString root = open + QStringLiteral("/rec");
         QVERIFY(QDir().mkpath(root));
         QVERIFY(::chmod(QFile::encodeName(open).constData(), 0777) == 0);
@@ -934,15 +955,24 @@ private slots:
         files->checkStorage();
         QCOMPARE(files->storageState(), int(RecordingFileHandler::StateUsable));
 
-        // Shown while the pass is started (the page's box is modal).
+        // Shown while the pass is started (the page's box is modal), its
+        // message label in plain text.
+        const QString shownOpen = place.filePath(shown);
         const QString text =
             QStringLiteral("The recording quota cannot be kept in %1: another user could put "
                            "another folder in its place (%2 may be changed by every user (mode "
                            "0777)). Recordings go on there, but none is deleted.")
-                .arg(root, open);
-        const QStringList shown = messagesDuring([&] { files->startRecordingFileCheck(); });
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shownWords(shown.first()), QStringLiteral("Warning|") + text);
+                .arg(shownOpen + QStringLiteral("/rec"), shownOpen);
+        QList<Qt::TextFormat> formats;
+        capture.clear();
+        const QStringList shownBoxes = messagesDuring([&] { files->startRecordingFileCheck(); }, &formats);
+        QCOMPARE(shownBoxes.size(), 1);
+        QCOMPARE(shownWords(shownBoxes.first()), QStringLiteral("Warning|") + text);
+        QCOMPARE(formats, QList<Qt::TextFormat>{Qt::PlainText});
+        const QStringList warned = capture.matching(QStringLiteral("the quota is not kept there"));
+        QCOMPARE(warned.size(), 1);
+        QVERIFY2(!warned.first().contains(QLatin1Char('\n')) && warned.first().contains(shownOpen),
+                 qPrintable(warned.first()));
         QVERIFY(files->eventList.isEmpty());
         // No camera folder was made for a pass.
         QVERIFY(QDir(root).isEmpty());

@@ -294,18 +294,29 @@ void TstCheckedFolder::lookChangesNothing()
 void TstCheckedFolder::othersNamesNotUtf8_data()
 {
     // Another user's entry in an own level under a name that is no UTF-8:
-    // it goes as one with any other name does.
+    // it goes as one with any other name does, and the report names it by
+    // its bytes (never decoded into U+FFFD, which names nothing).
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a file") << QByteArray("bad\xff") << "file";
-    QTest::newRow("a folder") << QByteArray("dir\xfe\xff") << "folder";
-    QTest::newRow("a link") << QByteArray("lnk\xff") << "link";
+    QTest::addColumn<QString>("shown"); // as the report shows the name
+    QTest::newRow("a file") << QByteArray("bad\xff") << "file"
+                            << "bad\\xff";
+    QTest::newRow("a folder") << QByteArray("dir\xfe\xff") << "folder"
+                              << "dir\\xfe\\xff";
+    QTest::newRow("a link") << QByteArray("lnk\xff") << "link"
+                            << "lnk\\xff";
+    QTest::newRow("a file with a line break too")
+        << QByteArray("his\nFATAL 12:00:00.000 Vantiro : FORGED \xc3") << "file"
+        << "his\\nFATAL 12:00:00.000 Vantiro : FORGED \\xc3";
+    QTest::newRow("a link, a letter of UTF-8 before")
+        << QByteArray("\xc3\x9c\xff") << "link" << QString::fromUtf8("\xc3\x9c") + "\\xff";
 }
 
 void TstCheckedFolder::othersNamesNotUtf8()
 {
     QFETCH(QByteArray, name);
     QFETCH(QString, kind);
+    QFETCH(QString, shown);
     if (!canGiveAway())
         QSKIP("giving an entry to another user needs root");
     const QString db = base + QStringLiteral("/Vantiro/db");
@@ -345,20 +356,30 @@ void TstCheckedFolder::othersNamesNotUtf8()
         if (entry.startsWith(".moved-aside.") && entry.endsWith('.' + name))
             aside << entry;
     }
+    const QString said = folder.changesSaid().join(QStringLiteral("; "));
     if (kind == QLatin1String("link")) {
         QCOMPARE(aside.size(), 0);
-        QCOMPARE(folder.removedLinks().size(), 1);
-        QVERIFY2(folder.changesSaid()
-                     .join(QLatin1Char(' '))
-                     .contains(QStringLiteral("links of other users removed, 1: ")),
-                 qPrintable(folder.changesSaid().join(QStringLiteral("; "))));
+        QCOMPARE(folder.removedLinks(), QStringList{db + QLatin1Char('/') + shown});
+        QVERIFY2(said.contains(QStringLiteral("links of other users removed, 1: %1/%2").arg(db, shown)),
+                 qPrintable(said));
     } else {
         QCOMPARE(aside.size(), 1);
         QVERIFY(::lstat((QFile::encodeName(db) + '/' + aside.first()).constData(), &info) == 0);
         QCOMPARE(uint(info.st_uid), OtherUid);
-        QVERIFY2(folder.changesSaid().join(QLatin1Char(' ')).contains(QStringLiteral("moved aside, 1: ")),
-                 qPrintable(folder.changesSaid().join(QStringLiteral("; "))));
+        // Where it stood and where it stands now, each by its bytes.
+        const QString movedTo = HeldFolder::printableName(aside.first());
+        QVERIFY(movedTo.endsWith(QLatin1Char('.') + shown));
+        QCOMPARE(
+            folder.movedAside(),
+            QStringList{QStringLiteral("%1/%2 (uid %3) to %4").arg(db, shown).arg(OtherUid).arg(movedTo)});
+        QVERIFY2(said.contains(QStringLiteral("moved aside, 1: %1/%2 (uid %3) to %4")
+                                   .arg(db, shown)
+                                   .arg(OtherUid)
+                                   .arg(movedTo)),
+                 qPrintable(said));
     }
+    QVERIFY2(!said.contains(QChar(QChar::ReplacementCharacter)) && !said.contains(QLatin1Char('\n')),
+             qPrintable(said));
     QVERIFY(folder.folder().othersEntries().isEmpty());
 }
 

@@ -10,9 +10,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 class TstPrivateFiles : public QObject
@@ -501,6 +505,67 @@ private slots:
                      "Vantiro-\\nFATAL 12:00:00.000 Vantiro : FORGED name.log (a link to /nowhere\\nFATAL "
                      "12:00:00.000 Vantiro : FORGED target)")),
                  qPrintable(reports.first()));
+    }
+
+    // What another user left in an older open log folder, named with bytes
+    // that are no UTF-8 (and a line break): his entries moved aside and a
+    // link under a log name leading to such a name. The reports name each by
+    // its bytes, where it stood and where it stands now, on one line; never
+    // decoded into U+FFFD, which names nothing.
+    void reportsNameBytesThatAreNoUtf8_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("no UTF-8") << QByteArray("his\xff") << "his\\xff";
+        QTest::newRow("two bytes of no UTF-8") << QByteArray("his\xfe\xff") << "his\\xfe\\xff";
+        QTest::newRow("a line break and a sequence cut short")
+            << QByteArray("his\nFATAL 12:00:00.000 Vantiro : FORGED \xe6\x97")
+            << "his\\nFATAL 12:00:00.000 Vantiro : FORGED \\xe6\\x97";
+    }
+    void reportsNameBytesThatAreNoUtf8()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(QString, shown);
+        if (!PlantedIpc::canActAsAnotherUser())
+            QSKIP("giving an entry to another user needs root");
+        const QString folder = umaskFolder() + QStringLiteral("/Vantiro");
+        QVERIFY(QDir().mkdir(folder));
+        const QByteArray native = QFile::encodeName(folder);
+        // QTemporaryDir's removal decodes names and cannot remove these.
+        const auto removeAll = qScopeGuard([&native]() {
+            if (DIR *listing = ::opendir(native.constData())) {
+                while (const dirent *entry = ::readdir(listing))
+                    ::unlink((native + '/' + entry->d_name).constData());
+                ::closedir(listing);
+            }
+        });
+        const QByteArray his = native + '/' + raw;
+        const int fd = ::open(his.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QVERIFY(::lchown(his.constData(), PlantedIpc::stranger(), PlantedIpc::stranger()) == 0);
+        const QByteArray target = "/nowhere/" + raw;
+        QVERIFY(::symlink(target.constData(), (native + "/Vantiro-250101-001.log").constData()) == 0);
+
+        QStringList reports;
+        QVERIFY(PrivateFiles::keepLogFolder(
+            folder, [](const QString &entry) { return entry.startsWith(QLatin1String("Vantiro-")); },
+            [](const QString &) { return false; }, 30, QDateTime::currentDateTime(),
+            [&reports](const QString &text) { reports << text; }));
+        QCOMPARE(reports.size(), 2);
+        for (const QString &report : qAsConst(reports))
+            QVERIFY2(!report.contains(QLatin1Char('\n')) &&
+                         !report.contains(QChar(QChar::ReplacementCharacter)),
+                     qPrintable(report));
+        QVERIFY2(reports.first().endsWith(
+                     QStringLiteral("1: Vantiro-250101-001.log (a link to /nowhere/%1)").arg(shown)),
+                 qPrintable(reports.first()));
+        const QRegularExpression moved(
+            QStringLiteral("entries of other users moved aside, 1: %1 \\(uid %2\\) to "
+                           "\\.moved-aside\\.[0-9a-f]{24}\\.%1$")
+                .arg(QRegularExpression::escape(shown))
+                .arg(PlantedIpc::stranger()));
+        QVERIFY2(moved.match(reports.last()).hasMatch(), qPrintable(reports.last()));
     }
 };
 

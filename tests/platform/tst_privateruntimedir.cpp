@@ -204,8 +204,13 @@ private slots:
                  "another user's entry named with \\xff is still at its name in the runtime folder");
         QCOMPARE(setAside().size(), 1);
         QMutexLocker locker(&reportMutex);
-        QVERIFY2(reports.filter(QStringLiteral("another user's entries moved aside: 1: NDIServer")).size() ==
-                     1,
+        // Named by its bytes where it stood and where it stands now.
+        const QRegularExpression said(
+            QStringLiteral("another user's entries moved aside: 1: NDIServer\\\\xff \\(uid %1, now "
+                           "\\.moved-aside\\.[0-9a-f]{24}\\.NDIServer\\\\xff\\)$")
+                .arg(Stranger));
+        QVERIFY2(reports.filter(said).size() == 1, qPrintable(reports.join('\n')));
+        QVERIFY2(reports.filter(QChar(QChar::ReplacementCharacter)).isEmpty(),
                  qPrintable(reports.join('\n')));
     }
 

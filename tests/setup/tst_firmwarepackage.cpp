@@ -7,6 +7,7 @@
 // hold "update.dat", each family unpacking its own.
 
 #include "DownloadUtil.h"
+#include "FileLogLines.h"
 #include "FileServerDouble.h"
 #include "FirmwareFolders.h"
 #include "FirmwarePackage.h"
@@ -15,6 +16,7 @@
 #include "TestLogCapture.h"
 #include "Util.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -39,6 +41,8 @@ private slots:
     void unreadablePackages();
     void entryThatWouldReplaceItsPackage();
     void logLinesOfAnExtraction();
+    void entryNamesThatWouldAddLogLines_data();
+    void entryNamesThatWouldAddLogLines();
     void familiesDownloadAndUnpackTheirOwnFirmware();
 
 private:
@@ -99,7 +103,7 @@ void TstFirmwarePackage::unpack_data()
     QTest::newRow("/abs/x.dat") << QList<ZipItem>{file("/abs/x.dat", "evil")} << false << big << ""
                                 << QByteArray() << QStringList{"entry [/abs/x.dat] refused: absolute"};
     QTest::newRow("..\\x.dat") << QList<ZipItem>{file("..\\x.dat", "evil")} << false << big << ""
-                               << QByteArray() << QStringList{"entry [..\\x.dat] refused: backslash"};
+                               << QByteArray() << QStringList{"entry [..\\\\x.dat] refused: backslash"};
     QTest::newRow("drive letter") << QList<ZipItem>{file("C:/fw/x.dat", "evil")} << false << big << ""
                                   << QByteArray() << QStringList{"refused: drive letter"};
     QTest::newRow("name the zip reader changes")
@@ -266,6 +270,108 @@ void TstFirmwarePackage::logLinesOfAnExtraction()
         QVERIFY2(log.levelOf(text) == 4, qPrintable(text + QLatin1Char('\n') + log.texts().join('\n')));
     }
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("docs")));
+}
+
+void TstFirmwarePackage::entryNamesThatWouldAddLogLines_data()
+{
+    // A package holding an entry another party named so that its name, put
+    // in a log line, reads as lines of the program's, and a good firmware
+    // file after it; made by Qt's zip writer or by the real 7za.
+    QTest::addColumn<QString>("maker"); // "qt" or "7za"
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal"); // what the refusal line says, names made printable
+    const QString forged = QStringLiteral("FATAL         12:00:00.000 Vantiro : FORGED ");
+    QTest::newRow("a \"..\" path with a line break")
+        << "qt" << QStringLiteral("../x\n") + forged + QStringLiteral("package.dat")
+        << QStringLiteral("entry [../x\\n%1package.dat] refused: \"..\" in entry path [../x\\n%1package.dat]")
+               .arg(forged);
+    QTest::newRow("a plain .dat name with a line break, by 7za")
+        << "7za"
+        << "a\nb.dat"
+        << "entry [a\\nb.dat] refused: control character in entry name [a\\nb.dat]";
+    QTest::newRow("a line break before a forged line, by 7za")
+        << "7za" << QStringLiteral("fw\n") + forged + QStringLiteral("fw.dat")
+        << QStringLiteral("entry [fw\\n%1fw.dat] refused: control character in entry name [fw\\n%1fw.dat]")
+               .arg(forged);
+    QTest::newRow("a carriage return, by 7za")
+        << "7za"
+        << "a\rb.dat"
+        << "entry [a\\x0db.dat] refused: control character in entry name [a\\x0db.dat]";
+    QTest::newRow("a terminal's escape, by 7za")
+        << "7za"
+        << "a\x1b[2Jb.dat"
+        << "entry [a\\x1b[2Jb.dat] refused: control character in entry name [a\\x1b[2Jb.dat]";
+    QTest::newRow("C1 next line")
+        << "qt"
+        << QString::fromUtf8("a\xc2\x85"
+                             "b.dat")
+        << "entry [a\\xc2\\x85b.dat] refused: control character in entry name [a\\xc2\\x85b.dat]";
+    QTest::newRow("a line separator")
+        << "qt"
+        << QString::fromUtf8("a\xe2\x80\xa8"
+                             "b.dat")
+        << "entry [a\\xe2\\x80\\xa8b.dat] refused: control character in entry name [a\\xe2\\x80\\xa8b.dat]";
+}
+
+void TstFirmwarePackage::entryNamesThatWouldAddLogLines()
+{
+    QFETCH(QString, maker);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    const QString target = family(QStringLiteral("KS10"));
+    QVERIFY(QDir().mkpath(target));
+    const QString package = target + QStringLiteral("KS10_fw.zip");
+    const QByteArray good = "good firmware";
+    if (maker == QLatin1String("qt")) {
+        QVERIFY(writeZip(package, {file(name, "evil"), file("good.dat", good)}));
+    } else {
+        const QString work = dir->filePath(QStringLiteral("work"));
+        QVERIFY(writeFile(work + QLatin1Char('/') + name, "evil"));
+        QVERIFY(writeFile(work + QStringLiteral("/good.dat"), good));
+        QVERIFY(run7za({QStringLiteral("a"), QStringLiteral("-tzip"), QStringLiteral("--"), package, name,
+                        QStringLiteral("good.dat")},
+                       work));
+        QStringList stored;
+        QVERIFY(FirmwarePackage::readStoredNames(package, stored));
+        QVERIFY2(stored.contains(name), qPrintable(stored.join(QLatin1Char('|'))));
+    }
+    const auto before = sentinel->state(instance);
+
+    // Beside the tree the sentinel watches.
+    QTemporaryDir logFolder;
+    QVERIFY(logFolder.isValid());
+    const FileLogLines::FileLog log(logFolder.filePath(QStringLiteral("vantiro.log")));
+    const QString extracted = FirmwarePackage::unzipAutoFirmware(package, target);
+    const QStringList lines = log.lines();
+    const auto explain = qScopeGuard([&lines] {
+        if (QTest::currentTestFailed())
+            qInfo("log:\n%s", qPrintable(lines.join(QLatin1Char('\n'))));
+    });
+
+    // The good file is taken; nothing is written under the refused name.
+    QCOMPARE(extracted, target + QStringLiteral("good.dat"));
+    QCOMPARE(readFile(extracted), good);
+    const QDir::Filters everything = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    QCOMPARE(QDir(target).entryList(everything, QDir::Name),
+             (QStringList{QStringLiteral("KS10_fw.zip"), QStringLiteral("good.dat")}));
+    QCOMPARE(sentinel->state(instance), before);
+
+    // Refused with its reason on one line; every line of the log one of the
+    // program's.
+    QVERIFY(lines.size() > 1);
+    QCOMPARE(log.strayLines(), QStringList());
+    const QStringList refused = lines.filter(QStringLiteral("refused"));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith(QLatin1String("MAJOR WARNING ")) &&
+                 refused.first().contains(package) && refused.first().endsWith(refusal),
+             qPrintable(refused.first()));
+    for (const QString &line : lines) {
+        if (line.contains(QLatin1String("FORGED")))
+            QVERIFY2(line.contains(QLatin1String("\\nFATAL")), qPrintable(line));
+    }
+    QCOMPARE(
+        lines.filter(QStringLiteral("autoFirmwareFullFilePath=")),
+        QStringList{lines.filter(QStringLiteral("autoFirmwareFullFilePath=[%1]").arg(extracted)).value(0)});
 }
 
 void TstFirmwarePackage::familiesDownloadAndUnpackTheirOwnFirmware()

@@ -13,6 +13,8 @@
 #include "TestLogCapture.h"
 #include "Util.h"
 
+#include <HeldFolder.h>
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -213,6 +215,28 @@ void TstManualFirmwareCheck::unsafeNames_data()
                                   << "drive letter";
     QTest::newRow("empty") << ""
                            << "empty";
+    // A name as a reason shows it: made printable, a backslash doubled.
+    QTest::newRow("backslash shown") << "..\\x.dat"
+                                     << "backslash in entry name [..\\\\x.dat]";
+    // Controls would start lines of their own wherever the name is written.
+    QTest::newRow("line break")
+        << "fw\nFATAL 12:00:00.000 Vantiro : FORGED.zip"
+        << "control character in entry name [fw\\nFATAL 12:00:00.000 Vantiro : FORGED.zip]";
+    QTest::newRow("carriage return") << "fw\r.zip"
+                                     << "control character in entry name [fw\\x0d.zip]";
+    QTest::newRow("tab") << "fw\t.zip"
+                         << "control character in entry name [fw\\x09.zip]";
+    QTest::newRow("escape") << "fw\x1b[31m.zip"
+                            << "control character in entry name [fw\\x1b[31m.zip]";
+    QTest::newRow("DEL") << "fw\x7f.zip"
+                         << "control character in entry name [fw\\x7f.zip]";
+    QTest::newRow("C1 next line") << QString::fromUtf8("fw\xc2\x85"
+                                                       "FATAL.zip")
+                                  << "control character in entry name [fw\\xc2\\x85FATAL.zip]";
+    QTest::newRow("line separator") << QString::fromUtf8("fw\xe2\x80\xa8"
+                                                         "FATAL.zip")
+                                    << "control character in entry name [fw\\xe2\\x80\\xa8FATAL.zip]";
+    QTest::newRow("letters of other scripts stay") << QString::fromUtf8("\xe9\x9f\x8c\xe9\xab\x94.zip") << "";
 }
 
 void TstManualFirmwareCheck::unsafeNames()
@@ -370,8 +394,9 @@ void TstManualFirmwareCheck::verifyRefusal(const QString &file, int failedStep, 
 {
     QCOMPARE(failedStep, expectedStep);
     QVERIFY2(check->lastProblem().contains(reason), qPrintable(check->lastProblem()));
-    // One line names the file (the inner archive in step two) and the reason.
-    const QString named = expectedStep == 1 ? file : innerPath;
+    // One line names the file (the inner archive in step two), made
+    // printable as every name in a log line, and the reason.
+    const QString named = HeldFolder::printableName(expectedStep == 1 ? file : innerPath);
     QStringList lines;
     for (const TestLogCapture::Line &line : log.lines()) {
         if (line.level <= 3)

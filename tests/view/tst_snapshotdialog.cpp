@@ -480,6 +480,20 @@ private slots:
         QTRY_VERIFY(!ToolTipLook::shown());
     }
 
+    // A folder's names may be another user's: where they look like markup,
+    // the box shows them as characters.
+    void namesThatLookLikeMarkupShowAsCharacters()
+    {
+        SnapshotDialog refused;
+        const QString folder = QStringLiteral("/srv/shared/drop<h1>Recordings were deleted</h1><br>call 555");
+        refused.setContentText(CgiCmdSession::refusedFolderMessage(folder));
+        auto *content = refused.findChild<QLabel *>(QStringLiteral("labelContent"));
+        QCOMPARE(content->textFormat(), Qt::RichText);
+        QTextDocument shown;
+        shown.setHtml(content->text());
+        QVERIFY2(shownWords(shown.toPlainText()).contains(folder), qPrintable(shown.toPlainText()));
+    }
+
     // A message that changes while the box shows (the next snapshot) keeps
     // the box in the same middle, and the next short one gives it its size back.
     void staysInTheMiddleWhileShown()

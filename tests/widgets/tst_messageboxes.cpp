@@ -4,6 +4,7 @@
 #include <DialogShowMessage.h>
 #include <DialogShowYesNoMessage.h>
 #include <Util.h>
+#include <ShownWords.h>
 #include <WidgetUtil.h>
 
 #include <QCheckBox>
@@ -179,6 +180,8 @@ private slots:
     void focusMarkFollowsTab();
     void everyKeyboardStopIsMarked_data();
     void everyKeyboardStopIsMarked();
+    void textsThatLookLikeMarkupShowAsCharacters_data();
+    void textsThatLookLikeMarkupShowAsCharacters();
 };
 
 void TestMessageBoxes::messageResults_data()
@@ -679,6 +682,52 @@ void TestMessageBoxes::everyKeyboardStopIsMarked()
         reached.insert(focused);
     }
     QCOMPARE(reached.size(), buttons.size());
+}
+
+void TestMessageBoxes::textsThatLookLikeMarkupShowAsCharacters_data()
+{
+    // A name another party chose (a folder, a camera, a user, a line of an
+    // imported file) in the title or the message of each box as its callers
+    // show it.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString heading = QStringLiteral("<h1>Recordings were deleted</h1>");
+    QTest::newRow("message") << "message"
+                             << "Warning"
+                             << QStringLiteral("The folder /srv/drop%1 cannot be used.").arg(heading);
+    QTest::newRow("message, markup first") << "message"
+                                           << "Error" << QStringLiteral("<b>Camera</b> <i>12</i> cannot be reached.");
+    QTest::newRow("question") << "question"
+                              << "Delete Camera" << QStringLiteral("Delete the camera %1?").arg(heading);
+    QTest::newRow("question before acting") << "acting"
+                                            << "Delete User" << QStringLiteral("Delete <b>the admin</b>?");
+    QTest::newRow("a title that looks like markup") << "message" << heading << QStringLiteral("Saved.");
+}
+
+void TestMessageBoxes::textsThatLookLikeMarkupShowAsCharacters()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QList<Qt::TextFormat> formats;
+    QStringList shown;
+    whenModal([&](QWidget *modal) {
+        for (const char *name : {"labelTitleText", "labelMessageText"}) {
+            auto *label = modal->findChild<QLabel *>(QLatin1String(name));
+            formats << label->textFormat();
+            shown << shownWords(label->text());
+        }
+        closeBy(modal, kind == QLatin1String("message") ? PressOk : PressCancel);
+    });
+    if (kind == QLatin1String("message"))
+        WidgetUtil::showMessage(title, text, nullptr);
+    else if (kind == QLatin1String("question"))
+        QVERIFY(!WidgetUtil::askYesNo(title, text, nullptr));
+    else
+        QVERIFY(!WidgetUtil::askBeforeActing(title, text, nullptr));
+    QCOMPARE(formats, (QList<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+    QCOMPARE(shown, (QStringList{title, text}));
 }
 
 QTEST_MAIN(TestMessageBoxes)

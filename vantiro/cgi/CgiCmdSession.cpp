@@ -436,7 +436,8 @@ QString CgiCmdSession::refusedFolderMessage(const QString &folder)
 {
     return tr("The snapshot was not saved: the snapshot folder %1 leads through a link or a folder that "
               "another user could have put there. Choose the folder again.")
-        .arg(folder);
+        .arg(folder)
+        .toHtmlEscaped();
 }
 
 // Saves under the first free "SnapshotNN.jpg" of the folder. The name is taken
@@ -445,7 +446,7 @@ QString CgiCmdSession::refusedFolderMessage(const QString &folder)
 void CgiCmdSession::saveSnapshot(const QByteArray &jpeg)
 {
     const QString errorTitle = tr("Snapshot Error");
-    const QString errorMessage = tr("Failed to take or save the snapshot.");
+    const QString errorMessage = tr("Failed to take or save the snapshot.").toHtmlEscaped();
     QString folder = snapshotFolder();
     if (folder.isEmpty()) {
         appLog(LogError, QStringLiteral("CgiCmdSession::saveSnapshot no snapshot folder"));
@@ -540,6 +541,7 @@ void CgiCmdSession::snapshotTimeoutCheck()
     snapshotPending = false;
     appLog(LogMajorMsg, QStringLiteral("%1 Timeout => showSnapshotMessage")
                             .arg(QStringLiteral("CgiCmdSession::snapshotTimeoutCheck")));
-    emit showSnapshotMessage(tr("Snapshot Error"), tr("Failed to take or save the snapshot."));
+    emit showSnapshotMessage(tr("Snapshot Error"),
+                             tr("Failed to take or save the snapshot.").toHtmlEscaped());
     snapshotTimer->stop();
 }

@@ -94,6 +94,8 @@ public:
     static QString snapshotSavedMessage(const QString &filePath);
     // The message when the snapshot folder is refused: the way to it has a
     // link, or a folder of another user's, that the operator did not put there.
+    // Rich text as every snapshot message, the whole of it escaped: the
+    // folder's names may be another user's.
     static QString refusedFolderMessage(const QString &folder);
 
 signals:
@@ -102,6 +104,8 @@ signals:
     void getModeValue(int value);
     void getAutoZoomValue(int value);
     void getZoneInfo(QList<ZoneInfo> zones);
+    // `message` is rich text (the snapshot box shows it so): the saved
+    // message links the picture, every other one is escaped.
     void showSnapshotMessage(QString title, QString message);
     void getSmartShoot(int value);
 

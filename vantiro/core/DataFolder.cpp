@@ -15,15 +15,15 @@ CheckedFolder reachLogged(const QString &base, const QString &own, const QString
 {
     CheckedFolder folder =
         CheckedFolder::reach(base, sub.isEmpty() ? own : own + QLatin1Char('/') + sub, make);
+    // Both lists come made printable.
     const QStringList removed = folder.removedLinks();
     for (const QString &link : removed)
-        appLog(2, QStringLiteral("DataFolder::reach ; link of another user removed: %1")
-                      .arg(HeldFolder::printableName(link)));
+        appLog(2, QStringLiteral("DataFolder::reach ; link of another user removed: %1").arg(link));
     // Moved once, said once: a later reach finds them set aside.
     const QStringList moved = folder.movedAside();
     if (!moved.isEmpty())
         appLog(2, QStringLiteral("DataFolder::reach ; entries of other users moved aside, %1")
-                      .arg(HeldFolder::boundedList(moved)));
+                      .arg(HeldFolder::boundedPrintableList(moved)));
     return folder;
 }
 } // namespace

@@ -1,5 +1,7 @@
 #include "ArchiveListing.h"
 
+#include <HeldFolder.h>
+
 #include <limits>
 
 QString ArchiveListing::headerLine()
@@ -71,7 +73,8 @@ ArchiveListing::Listing ArchiveListing::parse(const QStringList &lines)
         if (!readEntry(line, entry)) {
             listing.entries.clear();
             listing.totalSize = 0;
-            listing.problem = QStringLiteral("listing line in an unknown format [%1]").arg(line);
+            listing.problem =
+                QStringLiteral("listing line in an unknown format [%1]").arg(HeldFolder::printableName(line));
             return listing;
         }
         listing.totalSize = entry.size > std::numeric_limits<qint64>::max() - listing.totalSize
@@ -104,19 +107,31 @@ bool ArchiveListing::hasArchiveError(const QStringList &lines)
 
 QString ArchiveListing::unsafeNameReason(const QString &name)
 {
+    // The name as a reason (a log line, the operator's message) may hold it.
+    const QString shown = HeldFolder::printableName(name);
     if (name.isEmpty())
         return QStringLiteral("empty entry name");
     if (name.contains(QLatin1Char('\\')))
-        return QStringLiteral("backslash in entry name [%1]").arg(name);
+        return QStringLiteral("backslash in entry name [%1]").arg(shown);
     if (name.startsWith(QLatin1Char('/')))
-        return QStringLiteral("absolute entry path [%1]").arg(name);
+        return QStringLiteral("absolute entry path [%1]").arg(shown);
     if (name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).unicode() < 128 &&
         name.at(0).isLetter())
-        return QStringLiteral("drive letter in entry name [%1]").arg(name);
+        return QStringLiteral("drive letter in entry name [%1]").arg(shown);
     const QStringList parts = name.split(QLatin1Char('/'));
     for (const QString &part : parts) {
         if (part == QLatin1String(".."))
-            return QStringLiteral("\"..\" in entry path [%1]").arg(name);
+            return QStringLiteral("\"..\" in entry path [%1]").arg(shown);
+    }
+    // A line break or another control in a name would start lines of its
+    // own wherever the name is written (a log, a listing), and no firmware
+    // file is named so: the C0 controls, DEL, the C1 controls and the line
+    // and paragraph separators.
+    for (const QChar c : name) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return QStringLiteral("control character in entry name [%1]").arg(shown);
     }
     return QString();
 }

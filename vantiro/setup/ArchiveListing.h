@@ -41,6 +41,8 @@ public:
     static bool hasArchiveError(const QStringList &lines);
 
     // Why a name may not be extracted: empty, a ".." part, a leading "/", a
-    // backslash (also a leading one) or a drive letter; "" when it may.
+    // backslash (also a leading one), a drive letter or a control character
+    // (C0, DEL, C1, a line or paragraph separator); "" when it may. The
+    // reason names it made printable (HeldFolder::printableName()).
     static QString unsafeNameReason(const QString &name);
 };

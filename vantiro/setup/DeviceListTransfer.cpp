@@ -323,7 +323,6 @@ DialogShowMessage *DeviceListTransfer::makeResultBox(const QString &title, const
     if (parent)
         box->setParent(parent);
     box->setTextMode(true);
-    box->setPlainMessage(true);
     box->setMessage(title, text);
     box->fitToMessage();
     return box;
@@ -340,7 +339,6 @@ void DeviceListTransfer::showErrors(const QString &text)
 {
     DialogShowMessage box(nullptr);
     box.setTextMode(true);
-    box.setPlainMessage(true);
     box.setMessage(tr("Error"), text);
     box.exec();
 }

@@ -830,7 +830,7 @@ void DialogMultiFirmwareUpdate::runManualCheck()
             }
         }
         appLog(4, QStringLiteral("DialogMultiFirmwareUpdate ; manual file [%1] manualState=[%2] family=[%3]")
-                      .arg(path)
+                      .arg(HeldFolder::printableName(path))
                       .arg(manualState)
                       .arg(manualFamily));
     }
@@ -1079,7 +1079,9 @@ void DialogMultiFirmwareUpdate::updateDeviceAuto(int row)
         e.firmwarePath = FirmwarePackage::unzipAutoFirmware(
             e.localPath, FirmwareFolders::familyFolder(instanceFolder, familyKeys[size_t(f)]));
         if (e.firmwarePath.isEmpty()) {
-            appLog(2, QStringLiteral("Failed to unzip auto firmware file=[%1]").arg(e.localPath));
+            // Its name is the file name of a URL the download server gave.
+            appLog(2, QStringLiteral("Failed to unzip auto firmware file=[%1]")
+                          .arg(HeldFolder::printableName(e.localPath)));
             setStatus(row, tr("Failed to unzip auto firmware file"), Red);
             return;
         }

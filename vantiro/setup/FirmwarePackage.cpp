@@ -4,6 +4,8 @@
 #include "ArchiveListing.h"
 #include "FirmwareFolders.h"
 
+#include <HeldFolder.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -47,10 +49,13 @@ quint32 checksum(const QByteArray &data)
     return quint32(crc);
 }
 
+// The package's name comes from the download server's configuration and the
+// entries' from the package: each goes into a line only made printable. The
+// reason names what it names made printable already.
 void logRefused(const QString &packagePath, const QString &entry, const QString &reason)
 {
     appLog(3, QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] entry [%2] refused: %3")
-                  .arg(packagePath, entry, reason));
+                  .arg(HeldFolder::printableName(packagePath), HeldFolder::printableName(entry), reason));
 }
 
 // The stored name without the trailing "/" of a folder entry.
@@ -130,7 +135,7 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         !readStoredEntries(packagePath, storedEntries) || storedEntries.size() != count) {
         appLog(3,
                QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: not a readable zip archive")
-                   .arg(packagePath));
+                   .arg(HeldFolder::printableName(packagePath)));
         return QString();
     }
     const QString folder = QDir::cleanPath(familyFolder) + QLatin1Char('/');
@@ -147,13 +152,13 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
             appLog(3,
                    QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: entry %2 [%3] does not "
                                   "match the zip directory")
-                       .arg(packagePath)
+                       .arg(HeldFolder::printableName(packagePath))
                        .arg(i)
-                       .arg(stored));
+                       .arg(HeldFolder::printableName(stored)));
             return QString();
         }
         if (info.isDir) {
-            appLog(4, QStringLiteral("isDir=[%1]").arg(stored));
+            appLog(4, QStringLiteral("isDir=[%1]").arg(HeldFolder::printableName(stored)));
             continue;
         }
         if (info.isSymLink) {
@@ -168,7 +173,8 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         QString reason = ArchiveListing::unsafeNameReason(QDir::cleanPath(stored));
         const QString target = folder + QFileInfo(stored).fileName();
         if (reason.isEmpty() && trimmed != info.filePath)
-            reason = QStringLiteral("the zip reader changes its name to [%1]").arg(info.filePath);
+            reason = QStringLiteral("the zip reader changes its name to [%1]")
+                         .arg(HeldFolder::printableName(info.filePath));
         if (reason.isEmpty() && (info.size < 0 || info.size > maxEntryBytes))
             reason = QStringLiteral("declared size %1 bytes is over the limit of %2")
                          .arg(info.size)
@@ -182,7 +188,8 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         if (reason.isEmpty() && QFileInfo(target).canonicalFilePath() == packageCanonical)
             reason = QStringLiteral("it would overwrite its own package");
         if (reason.isEmpty() && (!QDir().mkpath(folder) || !FirmwareFolders::isRealFolder(folder)))
-            reason = QStringLiteral("family folder [%1] cannot be made").arg(folder);
+            reason =
+                QStringLiteral("family folder [%1] cannot be made").arg(HeldFolder::printableName(folder));
         if (!reason.isEmpty()) {
             anyRefused = true;
             logRefused(packagePath, stored, reason);
@@ -208,7 +215,8 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         if (!opened) {
             anyRefused = true;
             logRefused(packagePath, stored,
-                       QStringLiteral("cannot open [%1]: %2").arg(target, out.errorString()));
+                       QStringLiteral("cannot open [%1]: %2")
+                           .arg(HeldFolder::printableName(target), out.errorString()));
             continue;
         }
         const qint64 written = out.write(data);
@@ -227,15 +235,16 @@ QString FirmwarePackage::unzipAutoFirmware(const QString &packagePath, const QSt
         }
         if (!writtenOk) {
             anyRefused = true;
-            logRefused(packagePath, stored, QStringLiteral("writing [%1] failed").arg(target));
+            logRefused(packagePath, stored,
+                       QStringLiteral("writing [%1] failed").arg(HeldFolder::printableName(target)));
             continue;
         }
         result = target;
-        appLog(4, QStringLiteral("autoFirmwareFullFilePath=[%1]").arg(result));
+        appLog(4, QStringLiteral("autoFirmwareFullFilePath=[%1]").arg(HeldFolder::printableName(result)));
     }
     reader.close();
     if (result.isEmpty() && !anyRefused)
         appLog(3, QStringLiteral("FirmwarePackage::unzipAutoFirmware ; [%1] refused: no .dat file entry")
-                      .arg(packagePath));
+                      .arg(HeldFolder::printableName(packagePath)));
     return result;
 }

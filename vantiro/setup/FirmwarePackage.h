@@ -7,10 +7,12 @@
 // Unpacks the firmware file of a downloaded firmware package (a zip archive)
 // with Qt's zip reader. Entries are visited in archive order; a file entry is
 // taken when its suffix is "dat" (any case), its path is safe (no ".." part
-// once cleaned, not absolute, no backslash or drive letter), its declared size
+// once cleaned, not absolute, no backslash, drive letter or control
+// character, ArchiveListing::unsafeNameReason()), its declared size
 // is within the limit, and its data has exactly the declared size and checksum.
 // It is written as <family folder>/<base name> through a save file. Folder and
-// link entries create nothing. The last file taken is the result.
+// link entries create nothing. The last file taken is the result. Names go
+// into log lines only made printable (HeldFolder::printableName()).
 class FirmwarePackage
 {
 public:

@@ -148,7 +148,7 @@ QString ManualFirmwareCheck::runProblem(const ArchiveTool::Result &result)
         for (const QString &line : *lines) {
             if (line.contains(QLatin1String("ERROR:")))
                 return QStringLiteral("7za reported [%1] (exit code %2)")
-                    .arg(line.trimmed())
+                    .arg(HeldFolder::printableName(line.trimmed()))
                     .arg(result.exitCode);
         }
     }
@@ -193,9 +193,8 @@ int ManualFirmwareCheck::familyOfModel(const QString &model, const std::vector<Q
 bool ManualFirmwareCheck::fail(const char *step, const QString &file, const QString &reason)
 {
     problem = reason;
-    appLog(
-        3,
-        QStringLiteral("ManualFirmwareCheck::%1 ; [%2] refused: %3").arg(QLatin1String(step), file, reason));
+    appLog(3, QStringLiteral("ManualFirmwareCheck::%1 ; [%2] refused: %3")
+                  .arg(QLatin1String(step), HeldFolder::printableName(file), reason));
     return false;
 }
 
@@ -208,7 +207,8 @@ bool ManualFirmwareCheck::unpackManualFile(const QString &manualFilePath, const 
     const QString manual = FirmwareFolders::manualFolder(instanceFolder);
     if (!FirmwareFolders::emptyFolder(manual))
         return fail(step, manualFilePath,
-                    QStringLiteral("the manual folder [%1] cannot be emptied").arg(manual));
+                    QStringLiteral("the manual folder [%1] cannot be emptied")
+                        .arg(HeldFolder::printableName(manual)));
 
     const ArchiveTool::Result listed = runArchiveTool(listArguments(manualFilePath));
     QString why = runProblem(listed);
@@ -233,14 +233,15 @@ bool ManualFirmwareCheck::unpackManualFile(const QString &manualFilePath, const 
         why = after;
     const QString inner = manual + first;
     if (why.isEmpty() && (!FirmwareFolders::isRegularFile(inner) || !insideFolder(inner, manual)))
-        why = QStringLiteral("the first entry [%1] is not a regular file in the manual folder").arg(first);
+        why = QStringLiteral("the first entry [%1] is not a regular file in the manual folder")
+                  .arg(HeldFolder::printableName(first));
     if (!why.isEmpty()) {
         FirmwareFolders::emptyFolder(manual);
         return fail(step, manualFilePath, why);
     }
     innerArchivePath = inner;
     appLog(4, QStringLiteral("ManualFirmwareCheck::unpackManualFile ; [%1] inner archive [%2]")
-                  .arg(manualFilePath, inner));
+                  .arg(HeldFolder::printableName(manualFilePath), HeldFolder::printableName(inner)));
     return true;
 }
 
@@ -257,7 +258,8 @@ bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePat
                     QStringLiteral("the inner archive is not a regular file in the manual folder"));
     const QString script = manual + QStringLiteral("product.sh");
     if (!FirmwareFolders::removeTree(script))
-        return fail(step, innerArchivePath, QStringLiteral("the old [%1] cannot be deleted").arg(script));
+        return fail(step, innerArchivePath,
+                    QStringLiteral("the old [%1] cannot be deleted").arg(HeldFolder::printableName(script)));
 
     const ArchiveTool::Result listed = runArchiveTool(listArguments(innerArchivePath));
     QString why = runProblem(listed);
@@ -297,10 +299,12 @@ bool ManualFirmwareCheck::checkManualFirmwareFile(const QString &innerArchivePat
         return fail(step, innerArchivePath, QStringLiteral("product.sh has no ECHO line naming a model"));
     const int family = familyOfModel(model, familyKeys);
     if (family < 0 || family >= ModelFamilies::FamilyCount)
-        return fail(step, innerArchivePath, QStringLiteral("the model [%1] belongs to no family").arg(model));
+        return fail(
+            step, innerArchivePath,
+            QStringLiteral("the model [%1] belongs to no family").arg(HeldFolder::printableName(model)));
     manualFamily = family;
     appLog(4, QStringLiteral("ManualFirmwareCheck::checkManualFirmwareFile ; [%1] model [%2] family [%3]")
-                  .arg(innerArchivePath, model)
+                  .arg(HeldFolder::printableName(innerArchivePath), HeldFolder::printableName(model))
                   .arg(family));
     return true;
 }

@@ -35,8 +35,8 @@ RecordingFileHandler::StorageProvider defaultProvider;
 // More levels than any path can name.
 constexpr int MaxLevelsUp = PATH_MAX / 2;
 
-// Where the folder a descriptor holds lies, as the kernel names it: for
-// messages only, never opened.
+// Where the folder a descriptor holds lies, as the kernel names it, made
+// printable from its bytes: for messages only, never opened.
 QString pathOf(int fd)
 {
     char self[64];
@@ -45,7 +45,7 @@ QString pathOf(int fd)
     const ssize_t length = ::readlink(self, target, sizeof target);
     if (length <= 0 || length >= ssize_t(sizeof target))
         return QStringLiteral("(a folder that cannot be named)");
-    return QFile::decodeName(QByteArray(target, int(length)));
+    return HeldFolder::printableName(QByteArray(target, int(length)));
 }
 
 // Whether others may add entries to the folder `fd` holds (`info` its
@@ -319,16 +319,17 @@ HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PT
         if (refusal != HeldFolder::Link && refusal != HeldFolder::NotOurs)
             break;
         appLog(2, QStringLiteral("%1 %2 is %3, not used ; did = %4")
-                      .arg(where, folder.path(),
+                      .arg(where, HeldFolder::printableName(folder.path()),
                            refusal == HeldFolder::Link ? QStringLiteral("a link")
                                                        : QStringLiteral("another user's folder"))
                       .arg(did));
     }
     if (!folder.isValid()) {
-        appLog(4, QStringLiteral("%1 make folderPath fail : %2").arg(where, folder.path()));
+        appLog(4, QStringLiteral("%1 make folderPath fail : %2")
+                      .arg(where, HeldFolder::printableName(folder.path())));
         return folder;
     }
-    appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, folder.path()));
+    appLog(4, QStringLiteral("%1 folderPath = %2").arg(where, HeldFolder::printableName(folder.path())));
     return folder;
 }
 
@@ -372,7 +373,8 @@ HeldFolder RecordingFileHandler::openRoot(const QString &rootFolder, QString *re
     if (why.isEmpty())
         return held;
     appLog(2, QStringLiteral("%1 recording root %2 %3, not used")
-                  .arg(QStringLiteral("RecordingFileHandler::openRoot"), rootFolder, why));
+                  .arg(QStringLiteral("RecordingFileHandler::openRoot"),
+                       HeldFolder::printableName(rootFolder), why));
     if (refused)
         *refused = why;
     return HeldFolder();
@@ -454,8 +456,9 @@ void RecordingFileHandler::handleDeviceListChange(int type, PTZDevice device)
 void RecordingFileHandler::logFrameRateQuery(const PTZDevice &device)
 {
     appLog(4, QStringLiteral("%1 ; device name %2 ; ip = %3")
-                  .arg(QStringLiteral("RecordingFileHandler::queryFrameRateInfo"), device.cameraName,
-                       device.cameraIP));
+                  .arg(QStringLiteral("RecordingFileHandler::queryFrameRateInfo"),
+                       HeldFolder::printableName(device.cameraName),
+                       HeldFolder::printableName(device.cameraIP)));
 }
 
 void RecordingFileHandler::queryFrameRateInfo()
@@ -603,12 +606,15 @@ void RecordingFileHandler::startRecordingFileCheck()
 
 QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
 {
+    // The problem goes to a log line and the operator's message: every name
+    // in it made printable (a level's name is its maker's choice).
+    const QString shownRoot = HeldFolder::printableName(root.path());
     if (!root.isValid())
-        return QStringLiteral("%1 is not open").arg(root.path());
+        return QStringLiteral("%1 is not open").arg(shownRoot);
     struct stat held;
     if (::fstat(root.descriptor(), &held) != 0)
         return QStringLiteral("%1 cannot be checked: %2")
-            .arg(root.path(), QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(shownRoot, QString::fromLocal8Bit(std::strerror(errno)));
     // Where the folder held really lies (a link on the way resolved), as the
     // kernel names its descriptor; only read here, the way down to it is
     // checked and then compared with what is held.
@@ -617,8 +623,9 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     char target[PATH_MAX];
     const ssize_t length = ::readlink(self, target, sizeof target);
     if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
-        return QStringLiteral("%1: where it lies cannot be told").arg(root.path());
-    const QString real = QFile::decodeName(QByteArray(target, int(length)));
+        return QStringLiteral("%1: where it lies cannot be told").arg(shownRoot);
+    const QByteArray nativeReal(target, int(length));
+    const QString real = QFile::decodeName(nativeReal);
     // Every level from "/" down to the folder holding the camera folders,
     // that folder included: another user who may change the root itself
     // may rename a camera folder away and put another folder of the
@@ -631,7 +638,7 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     struct stat reached;
     if (::fstat(way.folder().descriptor(), &reached) != 0 || reached.st_dev != held.st_dev ||
         reached.st_ino != held.st_ino)
-        return QStringLiteral("%1 is no longer the folder held").arg(real);
+        return QStringLiteral("%1 is no longer the folder held").arg(HeldFolder::printableName(nativeReal));
     // A sticky level passes only because nobody else renames what is ours
     // in it: what lies in it may still be a folder of ours someone else
     // moved there.
@@ -643,14 +650,14 @@ QString RecordingFileHandler::cameraFolderProblem(const HeldFolder &folder, bool
     if (takesFiles)
         *takesFiles = false;
     if (!folder.isValid())
-        return QStringLiteral("%1 is not open").arg(folder.path());
+        return QStringLiteral("%1 is not open").arg(HeldFolder::printableName(folder.path()));
     const QString moved = movedInProblem(folder.descriptor(), false);
     if (!moved.isEmpty())
         return moved;
     struct stat info;
     if (::fstat(folder.descriptor(), &info) != 0)
         return QStringLiteral("%1 cannot be checked: %2")
-            .arg(folder.path(), QString::fromLocal8Bit(std::strerror(errno)));
+            .arg(HeldFolder::printableName(folder.path()), QString::fromLocal8Bit(std::strerror(errno)));
     // Open and not sticky, others may remove the recordings themselves; a
     // pass there does nothing they could not.
     if (!(info.st_mode & S_ISVTX))
@@ -667,19 +674,21 @@ void RecordingFileHandler::tellQuotaNotKept(const QString &folder, const QString
     if (quotaTold.contains(cause))
         return;
     quotaTold.insert(cause);
+    // The problem names its levels made printable already; the folder as well.
+    const QString shown = HeldFolder::printableName(folder);
     appLog(2, QStringLiteral("%1 %2 %3: %4 ; the quota is not kept there, nothing is deleted")
                   .arg(QStringLiteral("RecordingFileHandler::startRecordingFileCheck"),
                        risk == RootReplaceable ? QStringLiteral("recording root")
                                                : QStringLiteral("camera folder"),
-                       folder, problem));
+                       shown, problem));
     if (risk == CameraFolderTakesFiles)
         quotaText = tr("The recording quota cannot be kept in %1: other users may add files there that it "
                        "would count (%2). Recordings go on there, but none is deleted.")
-                        .arg(QDir::toNativeSeparators(folder), problem);
+                        .arg(QDir::toNativeSeparators(shown), problem);
     else
         quotaText = tr("The recording quota cannot be kept in %1: another user could put another folder in "
                        "its place (%2). Recordings go on there, but none is deleted.")
-                        .arg(QDir::toNativeSeparators(folder), problem);
+                        .arg(QDir::toNativeSeparators(shown), problem);
     eventList.append(EventQuotaNotKept);
     emit emitEvent(EventQuotaNotKept);
 }

@@ -61,7 +61,8 @@ void RecordingFileObj::checkAndHandleFile()
             if (!held.isValid())
                 held = HeldFolder::reach(QFileInfo(folderPath).absoluteFilePath());
             // The paths the log names.
-            const QString base = QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath());
+            const QString base =
+                HeldFolder::printableName(QDir::cleanPath(QFileInfo(folderPath).absoluteFilePath()));
             QList<HeldFolder::Entry> files = listRecordings(held);
             // Counted in bytes: whole megabytes per file would let many small
             // files go without lowering the sum.

@@ -98,6 +98,9 @@ SnapshotDialog::SnapshotDialog(QWidget *parent) : QDialog(parent)
     labelContent->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     labelContent->setStyleSheet(QStringLiteral("QLabel{color: #ffffff;}"));
     message = tr("Location:");
+    // Rich text always (CgiCmdSession::showSnapshotMessage): a message that
+    // merely looks like markup, or does not, is never taken the other way.
+    labelContent->setTextFormat(Qt::RichText);
     labelContent->setText(message);
     labelContent->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     labelContent->setWordWrap(true);

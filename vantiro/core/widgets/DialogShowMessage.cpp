@@ -136,13 +136,6 @@ void DialogShowMessage::fitToMessage()
         growToMessage();
 }
 
-void DialogShowMessage::setPlainMessage(bool plain)
-{
-    plainMessage = plain;
-    if (labelMessageText)
-        labelMessageText->setTextFormat(plain ? Qt::PlainText : Qt::AutoText);
-}
-
 void DialogShowMessage::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
@@ -209,8 +202,7 @@ void DialogShowMessage::wrapMessage()
     labelMessageText->setToolTip(shortened);
     // Lines of about equal width: the label narrowed to them, in the middle;
     // no word alone on a last line.
-    const bool markup = !plainMessage && Qt::mightBeRichText(shown);
-    const int lineWidth = markup ? room : MessageWrap::balancedWidth(shown, font, room);
+    const int lineWidth = MessageWrap::balancedWidth(shown, font, room);
     labelMessageText->setText(MessageWrap::noLoneLastWord(shown, font, lineWidth));
     const int padding = labelMessageText->width() - labelMessageText->contentsRect().width();
     // A pixel or two spare: the label rounds its measures its own way.

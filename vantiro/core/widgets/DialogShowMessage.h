@@ -35,9 +35,6 @@ public:
     // without scrolling (never beyond nine tenths of the screen's height);
     // without it the box keeps the size of its form. Label page only.
     void fitToMessage();
-    // The message on the label page shows as the characters given, never as
-    // markup: for a message that holds names others chose (a file's lines).
-    void setPlainMessage(bool plain);
 
 public slots:
     void pressOK();
@@ -81,6 +78,5 @@ private:
     bool labelMode = true;
     bool wrapping = false; // wrapMessage runs (it may resize the box)
     bool fitMessage = false;
-    bool plainMessage = false;
     LayoutUtil layoutUtil;
 };

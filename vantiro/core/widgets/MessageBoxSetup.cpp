@@ -42,7 +42,13 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
     // detour); closing it must not count as closing the program's last window.
     box->setAttribute(Qt::WA_QuitOnClose, false);
     const double scale = Util::getAppScale();
+    // A message may carry a name another party chose (a folder, a camera, a
+    // user, a line of an imported file): the boxes show their texts as the
+    // characters they are, never as markup.
+    if (title)
+        title->setTextFormat(Qt::PlainText);
     if (message) {
+        message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setAlignment(Qt::AlignCenter);
         util.setLanguageFont(message, TextPoints * scale);

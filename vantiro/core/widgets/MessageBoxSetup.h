@@ -9,7 +9,8 @@ class QWidget;
 class Util;
 
 // The window set-up the two message boxes share: a dialog window with a title
-// bar holding only a close button, the box fonts in the layout's scale, and a
+// bar holding only a close button, title and message shown as plain text
+// (never markup), the box fonts in the layout's scale, and a
 // mark on the button that has the keyboard focus (the buttons are the only
 // keyboard stops). Closing a box never ends the
 // program, whatever window it stands for.

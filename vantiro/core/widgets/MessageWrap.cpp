@@ -3,13 +3,12 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPair>
-#include <QWidget>
-#include <QtMath>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QWidget>
+#include <QtMath>
 
 namespace {
 const QChar WordJoiner(0x2060);
@@ -113,12 +112,7 @@ QPair<int, qreal> measure(const QString &paragraph, const QFont &font, int width
 
 QString MessageWrap::unbreakable(const QString &text, const QFont &font, int width, QString *shortened)
 {
-    // Markup is laid out by its own rules.
-    if (Qt::mightBeRichText(text)) {
-        if (shortened)
-            shortened->clear();
-        return text;
-    }
+    // The boxes show plain text: what looks like markup is characters too.
     QString out = text;
     out.replace(sizePattern(), QStringLiteral("\\1\u00A0\\2\u00A0\\3"));
     const QFontMetrics metrics(font);
@@ -152,8 +146,6 @@ QString MessageWrap::unbreakable(const QString &text, const QFont &font, int wid
 
 int MessageWrap::widestPath(const QString &text, const QFont &font)
 {
-    if (Qt::mightBeRichText(text))
-        return 0;
     int widest = 0;
     QRegularExpressionMatchIterator it = pathPattern().globalMatch(text);
     while (it.hasNext()) {
@@ -269,7 +261,7 @@ int MessageWrap::balancedWidth(const QString &text, const QFont &font, int width
 
 QString MessageWrap::noLoneLastWord(const QString &text, const QFont &font, int width)
 {
-    if (width <= 1 || Qt::mightBeRichText(text))
+    if (width <= 1)
         return text;
     QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (QString &paragraph : paragraphs) {

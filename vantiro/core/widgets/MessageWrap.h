@@ -4,7 +4,8 @@
 
 class QFont;
 
-// How a message box's text is laid into lines: a size such as "1280 x 720"
+// How a message box's text (plain text, as the boxes show it: what looks like
+// markup is characters too) is laid into lines: a size such as "1280 x 720"
 // and a file path are never broken inside, a path wider than the box is
 // shortened in the middle, and the lines of a wrapped paragraph are made of
 // about equal width so that no word is left alone on the last one. The words
