@@ -1171,7 +1171,7 @@ public:
                     return {};
                 if (reference) {
                     *name += " for writing";
-                    return "named, not called: the mode it will be given cannot be seen";
+                    return "the mode it will be given cannot be seen";
                 }
                 if (count < 1)
                     return {};
