@@ -24,10 +24,14 @@ with the function it stands in. This script
 
 An allow-list row is "file | function | calls | docs text | reason": the file
 the calls stand in, the function they stand in (its qualified name as the
-check names it), the calls (as the check names them, comma separated), a text
-that stands in docs/files.md (the row that says how the place is reached) and
-why in a few words. A row allows those calls in that function only; a call
-it names that the function no longer makes fails too."""
+check names it, with its parameters when it acts by path on a path its
+callers hand it), the calls (as the check names them, comma separated, "x2"
+after one the function makes twice), a text that stands in docs/files.md (the
+row that says how the place is reached) and why in a few words. A row allows
+that many of those calls in that function only; a call it names that the
+function no longer makes (or makes fewer times) fails too. A function named
+with its parameters is judged at each caller too: each call of it, unless it
+hands over "/" only, is a call its caller's row must allow."""
 import argparse
 import concurrent.futures
 import os
@@ -315,10 +319,21 @@ def cmd_commands(options):
 
 
 class Call:
-    def __init__(self, fields):
-        self.file, line, column, self.function, self.call, self.how, self.text = fields
+    """A call by path ("call" line), or a call of a function of this code's own
+    that is handed a path ("own" line: `call` is that function)."""
+
+    def __init__(self, fields, own=False):
+        self.own = own
+        if own:
+            (self.file, line, column, self.function, signature, self.call, self.how, origin, callee, self.callee_file,
+             self.root, self.text) = fields
+            self.callee_parameters = parameter_list(callee)
+        else:
+            self.file, line, column, self.function, signature, self.call, self.how, origin, self.text = fields
         self.line = int(line)
         self.column = int(column)
+        self.signature = parameter_list(signature)
+        self.origin = origin.split()
 
     def key(self):
         return (self.file, self.line, self.column, self.call)
@@ -326,25 +341,44 @@ class Call:
     def where(self):
         return '%s:%d' % (self.file, self.line)
 
+    def handed_over(self, row, shown_allow):
+        """This call of a path-taking function as a call judged here."""
+        call = Call([self.file, str(self.line), str(self.column), self.function, ', '.join(self.signature),
+                     self.call, 'hands a path to %s, whose row %s:%d lets it act by path on what it is given'
+                     % (self.call, shown_allow, row.number), ' '.join(self.origin), self.text])
+        return call
+
+
+def parameter_list(text):
+    return [p.strip() for p in text.split(',') if p.strip()]
+
+
+CALL_FIELDS = 9
+OWN_FIELDS = 12
+
 
 def read_result(path):
-    """The calls and the files seen, or None when the result is not whole."""
+    """The calls, the calls of this code's own path-taking functions and the
+    files seen, or None when the result is not whole."""
     calls = []
+    owns = []
     seen = set()
     complete = False
     try:
         with open(path, encoding='utf-8', errors='replace') as f:
             for line in f:
                 fields = line.rstrip('\n').split('\t')
-                if fields[0] == 'call' and len(fields) == 8:
+                if fields[0] == 'call' and len(fields) == CALL_FIELDS + 1:
                     calls.append(Call(fields[1:]))
+                elif fields[0] == 'own' and len(fields) == OWN_FIELDS + 1:
+                    owns.append(Call(fields[1:], own=True))
                 elif fields[0] == 'seen' and len(fields) == 2:
                     seen.add(fields[1])
                 elif fields[0] == 'done':
                     complete = True
     except OSError:
         return None
-    return (calls, seen) if complete else None
+    return (calls, owns, seen) if complete else None
 
 
 def merge(calls):
@@ -359,24 +393,44 @@ def merge(calls):
 # ---- the allow-list
 
 
+# "unlinkat(fd) x3": three such calls; without a count, one.
+COUNTED = re.compile(r'^(.*\S)\s+x(\d+)$')
+# "PidFile::write(path, pid, error)": a function that acts by path on what its
+# callers hand it, named with its parameters; its callers are judged.
+MARKED = re.compile(r'^([^()\s]+)\((.*)\)$')
+
+
 class Row:
     def __init__(self, number, path, function, calls, docs, reason):
         self.number = number
         self.path = path
-        self.function = function
-        self.calls = [c.strip() for c in calls.split(',') if c.strip()]
+        marked = MARKED.match(function)
+        self.function = marked.group(1) if marked else function
+        self.parameters = parameter_list(marked.group(2)) if marked else None
+        self.calls = {}
+        for item in calls.split(','):
+            item = item.strip()
+            if not item:
+                continue
+            counted = COUNTED.match(item)
+            name, count = (counted.group(1), int(counted.group(2))) if counted else (item, 1)
+            self.calls[name] = self.calls.get(name, 0) + count
         self.docs = docs
         self.reason = reason
-        self.used = {c: 0 for c in self.calls}
+        self.used = {c: [] for c in self.calls}
 
-    def covers(self, call):
-        if call.file != self.path or call.function != self.function or call.call not in self.used:
-            return False
-        self.used[call.call] += 1
-        return True
+    def names(self, call):
+        return call.file == self.path and call.function == self.function and call.call in self.calls
+
+    def takes(self, own):
+        """Whether `own` calls the function of this row, which acts by path on
+        what it is handed."""
+        return (self.parameters is not None and own.call == self.function
+                and own.callee_parameters == self.parameters and own.callee_file in ('', self.path))
 
     def describe(self):
-        return '%s | %s' % (self.path, self.function)
+        return '%s | %s' % (self.path, self.function if self.parameters is None
+                            else '%s(%s)' % (self.function, ', '.join(self.parameters)))
 
 
 def read_allow_list(path, shown):
@@ -397,7 +451,15 @@ def read_allow_list(path, shown):
                 problems.append('%s:%d: a row names one file, one function and its calls, not "%s"'
                                 % (shown, number, text))
                 continue
-            rows.append(Row(number, *fields))
+            row = Row(number, *fields)
+            if row.parameters == []:
+                problems.append('%s:%d: "%s" names no parameter: a function is named with its parameters only '
+                                'when it acts by path on one its callers hand it' % (shown, number, fields[1]))
+                continue
+            if any(count < 1 for count in row.calls.values()):
+                problems.append('%s:%d: a count is 1 or more: %s' % (shown, number, text))
+                continue
+            rows.append(row)
     return rows, problems
 
 
@@ -419,7 +481,19 @@ def source_files(root):
                     yield os.path.relpath(os.path.join(folder, name), root)
 
 
-def judge(calls, rows, problems, inventory, shown_allow, out, files=None, unseen=()):
+def handed_over(owns, rows, shown_allow):
+    """The calls of the functions that act by path on what they are handed
+    (their rows name their parameters), as calls judged at each caller; one
+    that hands "/" only is nobody's to re-point."""
+    calls = []
+    for own in owns:
+        row = next((r for r in rows if r.takes(own)), None)
+        if row is not None and own.root != '/':
+            calls.append(own.handed_over(row, shown_allow))
+    return calls
+
+
+def judge(calls, rows, problems, inventory, shown_allow, out, files=None, unseen=(), owns=()):
     """Prints what fails; returns the number of failures."""
     failures = list(problems)
     if inventory is None:
@@ -433,21 +507,55 @@ def judge(calls, rows, problems, inventory, shown_allow, out, files=None, unseen
     for path in unseen:
         failures.append('%s: no translation unit of the build reads it, so the check cannot see its calls: '
                         'list it in a target of its folder (or remove it)' % path)
+    calls = merge(list(calls) + handed_over(merge(owns), rows, shown_allow))
     for call in calls:
-        covering = [row for row in rows if row.covers(call)]
-        if not covering:
+        naming = [row for row in rows if row.names(call)]
+        # The first row with a call of this kind left takes it; with none left,
+        # the first row that names it counts one more than it allows.
+        row = next((r for r in naming if len(r.used[call.call]) < r.calls[call.call]), None)
+        row = row or (naming[0] if naming else None)
+        if row is None:
             failures.append(
                 '%s: %s (%s) in %s: %s\n    Reach the file or folder through platform/\'s held folders '
                 '(HeldFolder::reach/below/level, createFile, removeFile, HeldSaveFile), or, when a path '
                 'is right there, add a row "%s | %s | %s | <its row in %s> | <why>" to %s.'
                 % (call.where(), call.call, call.how, call.function, call.text, call.file, call.function,
                    call.call, INVENTORY, shown_allow))
+            continue
+        row.used[call.call].append(call)
     for row in rows:
-        for name, used in row.used.items():
+        for name, count in row.calls.items():
+            used = row.used[name]
             if not used:
                 failures.append('%s:%d: the row "%s" names %s, which that function no longer calls by path: '
                                 'remove it from the row (the row with its last call)'
                                 % (shown_allow, row.number, row.describe(), name))
+            elif len(used) < count:
+                failures.append('%s:%d: the row "%s" allows %s x%d, and the function makes %d (lines %s): '
+                                'lower the count' % (shown_allow, row.number, row.describe(), name, count,
+                                                     len(used), ', '.join(str(c.line) for c in used)))
+            for call in used[count:]:
+                failures.append(
+                    '%s: %s (%s) in %s: %s\n    The row %s:%d allows %d such call%s in %s and this is one more '
+                    '(lines %s): reach the file or folder through platform/\'s held folders, or count it in the '
+                    'row ("%s x%d") with what its row in %s says of it.'
+                    % (call.where(), call.call, call.how, call.function, call.text, shown_allow, row.number, count,
+                       '' if count == 1 else 's', row.function, ', '.join(str(c.line) for c in used), name,
+                       len(used), INVENTORY))
+    # A function that acts by path on a path its caller hands it is judged at
+    # each caller: its row names its parameters.
+    for row in rows:
+        if row.parameters is not None:
+            continue
+        handed = sorted((call for used in row.used.values() for call in used if call.origin),
+                        key=lambda c: (c.line, c.column))
+        if handed:
+            call = handed[0]
+            failures.append(
+                '%s: %s in %s acts on a path handed to it (%s): name the function in the row %s:%d with its '
+                'parameters, "%s(%s)", so that each of its callers is judged where it hands the path over'
+                % (call.where(), call.call, call.function, ', '.join(call.origin), shown_allow, row.number,
+                   row.function, ', '.join(call.signature)))
     for text in failures:
         print('FAIL: ' + text, file=out)
     if not failures:
@@ -467,6 +575,7 @@ def cmd_check(options, out=sys.stdout):
         return 1
     stale = []
     calls = []
+    owns = []
     seen = set()
     for unit in manifest.units:
         result = read_result(unit['result'])
@@ -483,7 +592,8 @@ def cmd_check(options, out=sys.stdout):
             stale.append('%s: missing' % relative)
             continue
         calls.extend(result[0])
-        seen |= result[1]
+        owns.extend(result[1])
+        seen |= result[2]
     if stale:
         for text in stale:
             print('FAIL: ' + text, file=out)
@@ -515,33 +625,64 @@ def cmd_check(options, out=sys.stdout):
                 if found is None:
                     print('FAIL: %s: the scan of its unit alone failed:\n%s' % (path, text), file=out)
                     return 1
-                calls.extend(found)
+                calls.extend(found[0])
+                owns.extend(found[1])
                 seen.add(path)
         unseen = [path for path in unseen if path not in seen]
     rows, problems = read_allow_list(allow_path, shown_allow)
     return judge(merge(calls), rows, problems, docs_text(os.path.join(root, INVENTORY)), shown_allow, out,
-                 len(manifest.units), unseen)
+                 len(manifest.units), unseen, owns)
 
 
 # ---- the check's own test
 
 
-EXPECT = re.compile(r'//\s*expect:\s*(.*?)\s*$')
+EXPECT = re.compile(r'//\s*expect:\s*(.*?)\s*(?://\s*own:.*)?$')
+OWN = re.compile(r'//\s*own:\s*(.*?)\s*$')
 
 
-def expectations(lines, first=1):
-    """{line: [(call, function or None)]} from the "// expect: A in F, B" marks."""
+class Mark:
+    """What a line must give: "CALL[ in FUNCTION][ from PARAMETERS]" of a
+    call by path, "CALLEE[ root][ from PARAMETERS]" of a call of a function of
+    this code's own that is handed a path. "from -": from no parameter; without
+    "from", the parameters are not judged."""
+
+    def __init__(self, text, own):
+        text, given, origin = text.partition(' from ')
+        self.origin = None if not given else [] if origin.strip() == '-' else origin.split()
+        words = text.split()
+        self.root = own and 'root' in words
+        if self.root:
+            words.remove('root')
+        self.call, _, function = ' '.join(words).partition(' in ')
+        self.function = function.strip() or None
+
+    def matches(self, call):
+        return (self.call == call.call and (self.function is None or self.function == call.function)
+                and (self.origin is None or self.origin == call.origin)
+                and (not call.own or self.root == (call.root == '/')))
+
+    def __str__(self):
+        return (self.call + (' root' if self.root else '') + (' in ' + self.function if self.function else '')
+                + ('' if self.origin is None else ' from ' + (' '.join(self.origin) or '-')))
+
+
+def expectations(lines, first=1, own=False):
+    """{line: [Mark]} from the "// expect: A in F, B" marks (or, `own`, from
+    the "// own: C" marks)."""
     marks = {}
+    pattern = OWN if own else EXPECT
     for number, line in enumerate(lines, first):
-        m = EXPECT.search(line)
+        m = pattern.search(line)
         if not m:
             continue
-        wanted = []
-        for item in m.group(1).split(','):
-            call, _, function = item.strip().partition(' in ')
-            wanted.append((call.strip(), function.strip() or None))
-        marks[number] = wanted
+        marks[number] = [Mark(item, own) for item in m.group(1).split(',') if item.strip()]
     return marks
+
+
+def described(call):
+    return '%s%s in %s%s (%s)' % (call.call, ' root' if call.own and call.root == '/' else '', call.function,
+                                  ' from ' + ' '.join(call.origin) if call.origin else '', call.how)
 
 
 def compare(path, marks, calls, lines_from=1, out=sys.stdout):
@@ -553,20 +694,19 @@ def compare(path, marks, calls, lines_from=1, out=sys.stdout):
             found.setdefault(call.line, []).append(call)
     failures = 0
     for line in sorted(set(marks) | set(found)):
-        wanted = sorted(marks.get(line, []), key=lambda w: w[0])
+        wanted = sorted(marks.get(line, []), key=lambda w: w.call)
         got = sorted(found.get(line, []), key=lambda c: c.call)
-        ok = len(wanted) == len(got) and all(
-            w[0] == g.call and (w[1] is None or w[1] == g.function) for w, g in zip(wanted, got))
+        ok = len(wanted) == len(got) and all(w.matches(g) for w, g in zip(wanted, got))
         if not ok:
             failures += 1
             print('FAIL: %s:%d: expected %s, found %s'
-                  % (path, line, ', '.join(w[0] + (' in ' + w[1] if w[1] else '') for w in wanted) or 'none',
-                     ', '.join('%s in %s (%s)' % (g.call, g.function, g.how) for g in got) or 'none'), file=out)
+                  % (path, line, ', '.join(str(w) for w in wanted) or 'none',
+                     ', '.join(described(g) for g in got) or 'none'), file=out)
     return failures
 
 
 def run_scan(scan, root, areas, args, output):
-    """Runs the scan on one unit; (calls, error text)."""
+    """Runs the scan on one unit; ((calls, own calls), error text)."""
     args_file = output + '.args'
     with open(args_file, 'w', encoding='utf-8') as f:
         f.write(''.join(a + '\n' for a in args))
@@ -577,7 +717,7 @@ def run_scan(scan, root, areas, args, output):
     if done.returncode != 0:
         return None, done.stdout
     result = read_result(output)
-    return (result[0] if result else None), done.stdout
+    return (result[:2] if result else None), done.stdout
 
 
 # The forms planted into a copy of a product file: each must be named.
@@ -640,30 +780,37 @@ def self_test(options, out=sys.stdout):
         with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
             results = list(pool.map(run, jobs))
         header_calls = []
-        for (kind, source, args, output, areas, first), (calls, text) in results:
+        header_owns = []
+        for (kind, source, args, output, areas, first), (result, text) in results:
             shown = os.path.relpath(source, root) if kind == 'case' else PLANT_INTO + ' (planted)'
-            if calls is None:
+            if result is None:
                 print('FAIL: %s: the scan failed:\n%s' % (shown, text), file=out)
                 failures += 1
                 continue
+            calls, owns = result
             if kind == 'case':
                 with open(source, encoding='utf-8') as f:
-                    marks = expectations(f.read().split('\n'))
+                    lines = f.read().split('\n')
+                marks = expectations(lines)
+                own_marks = expectations(lines, own=True)
                 relative = os.path.relpath(source, root)
                 failures += compare(shown, marks, [c for c in calls if c.file == relative], out=out)
+                failures += compare(shown, own_marks, [c for c in owns if c.file == relative], out=out)
                 header_calls.extend(c for c in calls if c.file != relative)
-                count = len(marks)
+                header_owns.extend(c for c in owns if c.file != relative)
             else:
                 start, lines = planted_lines
                 marks = expectations(lines, start)
+                own_marks = expectations(lines, start, own=True)
                 failures += compare(shown, marks, calls, lines_from=start, out=out)
-                count = len(marks)
+                failures += compare(shown, own_marks, owns, lines_from=start, out=out)
                 # What the check says of each, as the suite's test says it.
-                for call in merge(c for c in calls if c.line >= start):
+                for call in merge(c for c in calls + owns if c.line >= start):
                     print('planted: %s: %s (%s) in %s: %s'
                           % (PLANT_INTO + ':' + str(call.line), call.call, call.how, call.function, call.text),
                           file=out)
-            print('%s: %d lines with calls expected' % (shown, count), file=out)
+            print('%s: %d lines with calls expected, %d with calls of path-taking functions'
+                  % (shown, len(marks), len(own_marks)), file=out)
         # The case headers, as the units that include them found their calls.
         for name in sorted(os.listdir(cases)):
             if not name.endswith('.h'):
@@ -671,16 +818,24 @@ def self_test(options, out=sys.stdout):
             header = os.path.join(cases, name)
             relative = os.path.relpath(header, root)
             with open(header, encoding='utf-8') as f:
-                marks = expectations(f.read().split('\n'))
+                lines = f.read().split('\n')
+            marks = expectations(lines)
+            own_marks = expectations(lines, own=True)
             failures += compare(relative, marks, merge(c for c in header_calls if c.file == relative), out=out)
+            failures += compare(relative, own_marks, merge(c for c in header_owns if c.file == relative), out=out)
             print('%s: %d lines with calls expected' % (relative, len(marks)), file=out)
     failures += allow_list_test(out)
     print('%d failed' % failures, file=out)
     return failures
 
 
-def fixture_call(file, line, function, call, text='x();'):
-    return Call([file, str(line), '5', function, call, 'by path', text])
+def fixture_call(file, line, function, call, text='x();', signature='', origin=''):
+    return Call([file, str(line), '5', function, signature, call, 'by path', origin, text])
+
+
+def fixture_own(file, line, function, callee, parameters, root='', signature='', origin='', text='f(p);'):
+    return Call([file, str(line), '5', function, signature, callee, 'hands a path', origin, parameters, '', root,
+                 text], own=True)
 
 
 FIXTURE_CALLS = [
@@ -690,7 +845,30 @@ FIXTURE_CALLS = [
     fixture_call('vantiro/a/Cleaner.cpp', 12, 'Cleaner::chop', 'unlink'),
     fixture_call('vantiro/a/tools/Maker.cpp', 1, 'main', 'QFile::remove'),
 ]
-FIXTURE_DOCS = '| `Cleaner::sweep`, `chop` | the cache | ... |\n| build tools | ... |\n'
+FIXTURE_DOCS = ('| `Cleaner::sweep`, `chop` | the cache | ... |\n| build tools | ... |\n'
+                '| `Folder` (all) | ... |\n| `Pid::write` | ... |\n| `Server::run` | ... |\n')
+
+# Functions of this code's own that act by path on what they are handed, and
+# their callers.
+FIXTURE_HANDED = (
+    [fixture_call('platform/Folder.cpp', 10, 'Folder::open', 'open', 'return ::open(path, O_DIRECTORY);', 'path',
+                  'path'),
+     fixture_call('platform/Folder.cpp', 20, 'Folder::drop', 'unlinkat(fd)', signature='name'),
+     fixture_call('platform/Folder.cpp', 21, 'Folder::drop', 'unlinkat(fd)', signature='name'),
+     fixture_call('platform/Pid.cpp', 5, 'Pid::write', 'QSaveFile', 'QSaveFile file(path);', 'path, pid', 'path')],
+    [fixture_own('platform/Tree.cpp', 3, 'Tree::start', 'Folder::open', 'path', root='/',
+                 text='Folder::open(QStringLiteral("/"));'),
+     fixture_own('vantiro/a/Cleaner.cpp', 30, 'Cleaner::start', 'Folder::open', 'path', signature='where',
+                 origin='where', text='Folder::open(where);'),
+     fixture_own('lumavex/Server.cpp', 40, 'Server::run', 'Pid::write', 'path, pid', text='Pid::write(file, 1);'),
+     fixture_own('vantiro/a/Other.cpp', 5, 'Other::go', 'Folder::open', 'path, flags'),
+     fixture_own('vantiro/a/Other.cpp', 6, 'Other::go', 'Folder::drop', 'name')])
+BASE_ROWS = ['vantiro/a/Cleaner.cpp | Cleaner::sweep | QDir::removeRecursively | Cleaner::sweep | the cache',
+             'vantiro/a/Cleaner.cpp | Cleaner::chop | QFile::remove, unlink | chop | the cache',
+             'vantiro/a/tools/Maker.cpp | main | QFile::remove | build tools | build-time tool']
+HANDED_ROWS = ['platform/Folder.cpp | Folder::open(path) | open | Folder (all) | held primitive',
+               'platform/Folder.cpp | Folder::drop | unlinkat(fd) x2 | Folder (all) | held primitive',
+               'platform/Pid.cpp | Pid::write(path, pid) | QSaveFile | Pid::write | runtime folder']
 
 # (what it shows, allow-list rows, texts the output must hold, failures)
 ALLOW_CASES = [
@@ -724,6 +902,39 @@ ALLOW_CASES = [
      ['"Cleaner::wipe" stands nowhere in docs/files.md', 'all five given', 'not "vantiro/a/tools/ | main',
       'not "vantiro/a/Cleaner.cpp | all', 'FAIL: vantiro/a/tools/Maker.cpp:1',
       'FAIL: vantiro/a/Cleaner.cpp:11'], 7),
+    ('a row allows as many calls of a kind as it counts, no more, no fewer',
+     BASE_ROWS + [
+      'platform/Folder.cpp | Folder::open(path) | open | Folder (all) | held primitive',
+      'platform/Folder.cpp | Folder::drop | unlinkat(fd) | Folder (all) | held primitive',
+      'platform/Pid.cpp | Pid::write(path, pid) | QSaveFile x2 | Pid::write | runtime folder',
+      'vantiro/a/Cleaner.cpp | Cleaner::start(where) | Folder::open | chop | the cache',
+      'lumavex/Server.cpp | Server::run | Pid::write | Server::run | runtime folder'],
+     ['FAIL: platform/Folder.cpp:21: unlinkat(fd) (by path) in Folder::drop: x();\n    The row allowed.txt:7 '
+      'allows 1 such call in Folder::drop and this is one more (lines 20, 21)', '"unlinkat(fd) x2"',
+      'the row "platform/Pid.cpp | Pid::write(path, pid)" allows QSaveFile x2, and the function makes 1 (lines 5)'],
+     2, FIXTURE_HANDED),
+    ('a function that acts by path on what it is handed is judged at each caller, "/" excepted',
+     BASE_ROWS + HANDED_ROWS,
+     ['FAIL: vantiro/a/Cleaner.cpp:30: Folder::open (hands a path to Folder::open, whose row allowed.txt:6 lets '
+      'it act by path on what it is given) in Cleaner::start: Folder::open(where);',
+      'add a row "vantiro/a/Cleaner.cpp | Cleaner::start | Folder::open |',
+      'FAIL: lumavex/Server.cpp:40: Pid::write (hands a path to Pid::write'],
+     2, FIXTURE_HANDED),
+    ('a caller that hands on a path of its own is judged at its callers in turn',
+     BASE_ROWS + HANDED_ROWS + ['vantiro/a/Cleaner.cpp | Cleaner::start | Folder::open | chop | the cache',
+                    'lumavex/Server.cpp | Server::run | Pid::write | Server::run | runtime folder'],
+     ['FAIL: vantiro/a/Cleaner.cpp:30: Folder::open in Cleaner::start acts on a path handed to it (where): name '
+      'the function in the row allowed.txt:9 with its parameters, "Cleaner::start(where)"'],
+     1, (FIXTURE_HANDED[0], FIXTURE_HANDED[1])),
+    ('a function that acts by path on what it is handed names its parameters in its row',
+     BASE_ROWS + ['platform/Folder.cpp | Folder::open | open | Folder (all) | held primitive',
+      'platform/Folder.cpp | Folder::drop | unlinkat(fd) x2 | Folder (all) | held primitive',
+      'platform/Pid.cpp | Pid::write() | QSaveFile | Pid::write | runtime folder',
+      'platform/Pid.cpp | Pid::write | QSaveFile x0 | Pid::write | runtime folder'],
+     ['FAIL: platform/Folder.cpp:10: open in Folder::open acts on a path handed to it (path): name the function '
+      'in the row allowed.txt:6 with its parameters, "Folder::open(path)"',
+      '"Pid::write()" names no parameter', 'a count is 1 or more', 'FAIL: platform/Pid.cpp:5: QSaveFile'],
+     4, (FIXTURE_HANDED[0], [])),
 ]
 
 
@@ -732,13 +943,15 @@ def allow_list_test(out):
     failures = 0
     with tempfile.TemporaryDirectory() as root:
         allow = os.path.join(root, 'allowed.txt')
-        for title, rows, expected, count in ALLOW_CASES:
+        for case in ALLOW_CASES:
+            title, rows, expected, count = case[:4]
+            calls, owns = (FIXTURE_CALLS + case[4][0], case[4][1]) if len(case) > 4 else (FIXTURE_CALLS, [])
             with open(allow, 'w', encoding='utf-8') as f:
                 f.write('# a comment\n\n' + ''.join(r + '\n' for r in rows))
             text = io.StringIO()
             parsed, problems = read_allow_list(allow, 'allowed.txt')
-            failed = judge(merge(FIXTURE_CALLS), parsed, problems, ' '.join(FIXTURE_DOCS.replace('`', '').split()),
-                           'allowed.txt', text)
+            failed = judge(merge(calls), parsed, problems, ' '.join(FIXTURE_DOCS.replace('`', '').split()),
+                           'allowed.txt', text, owns=owns)
             missing = [e for e in expected if e not in text.getvalue()]
             if failed != count or missing:
                 failures += 1

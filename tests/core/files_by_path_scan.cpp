@@ -1,8 +1,11 @@
 // Names every call in one translation unit that makes, opens for writing,
 // truncates, renames, changes the mode of or removes a file or folder by its
-// path, found by what it calls in clang's AST (so an alias, a `using`, an
-// `auto`, a macro, a `&&` or a member call through any object is the same
-// call), in the source folders given only. check_files_by_path.py gathers
+// path, or changes one through a descriptor, found by what it calls in
+// clang's AST (so an alias, a `using`, an `auto`, a macro, a `&&` or a member
+// call through any object is the same call), in the source folders given
+// only; and every call of a function of those folders that is handed a path,
+// which the checker judges at the caller when the allow-list lets that
+// function act by path on what it is handed. check_files_by_path.py gathers
 // what it writes and applies the allow-list.
 //
 //   files_by_path_scan --root DIR --area DIR... --output FILE --args FILE [--depfile FILE]
@@ -10,8 +13,15 @@
 // --args holds the compile command, one argument a line (the compiler first,
 // the source last), as check_files_by_path.py derives it from the build's
 // compile_commands.json. The output has a line per call,
-//   call <TAB> file <TAB> line <TAB> column <TAB> function <TAB> call name <TAB> how <TAB> the line's text
-// and one per file of the areas the unit read ("seen <TAB> file"). Files are
+//   call <TAB> file <TAB> line <TAB> column <TAB> function <TAB> its parameters <TAB> call name <TAB> how
+//        <TAB> the parameters its path comes from <TAB> the line's text
+// a line per call of a function of the folders that is handed a path,
+//   own <TAB> file <TAB> line <TAB> column <TAB> function <TAB> its parameters <TAB> the callee <TAB> how
+//       <TAB> the parameters the path comes from <TAB> the callee's parameters <TAB> the file defining the
+//       callee, when the unit holds it <TAB> "/" when every path handed over is "/" written so <TAB> text
+// (parameters by the names of the function's first declaration, comma
+// separated; those a path comes from, of a path's type, space separated) and
+// one per file of the areas the unit read ("seen <TAB> file"). Files are
 // named relative to --root. Any compile error fails the run.
 #include <clang/AST/ASTConsumer.h>
 #include <clang/AST/ASTContext.h>
@@ -34,7 +44,9 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -91,6 +103,28 @@ const std::map<std::string, std::vector<unsigned>> AtCalls = {
 };
 const std::set<std::string> AtCallsThatRead = {"fstatat",    "fstatat64", "faccessat",
                                                "readlinkat", "statx",     "name_to_handle_at"};
+// What changes the file or folder a descriptor holds. Sound on a descriptor
+// of a held folder, and by path on one a path was opened for (a path opened
+// only to read gives a descriptor all the same), which no reading of the code
+// tells apart: each is named, as are the *at calls above that change through
+// a descriptor, and a row says where the descriptor is a held one.
+const std::set<std::string> DescriptorChanges = {"fchmod",       "fchown",   "fsetxattr",
+                                                 "fremovexattr", "futimens", "futimes"};
+// POSIX's named shared memory, semaphores and message queues: made, opened or
+// removed by a name in /dev/shm or /dev/mqueue, whatever the flags.
+const std::set<std::string> NamedIpc = {"shm_open",   "shm_unlink", "sem_open",
+                                        "sem_unlink", "mq_open",    "mq_unlink"};
+// A system call by its number does whatever the number says: the AST cannot
+// tell an unlink from a getpid.
+const std::string SystemCall = "syscall";
+// A folder opened by its path for listing: its descriptor (dirfd) leads every
+// *at call through that path.
+const std::set<std::string> OpendirByPath = {"opendir"};
+// SQLite's own calls that run SQL text: ATTACH and VACUUM INTO open or write
+// a database file by the path the text names.
+const std::set<std::string> SqliteText = {"sqlite3_exec",        "sqlite3_prepare",   "sqlite3_prepare_v2",
+                                          "sqlite3_prepare_v3",  "sqlite3_prepare16", "sqlite3_prepare16_v2",
+                                          "sqlite3_prepare16_v3"};
 // std::filesystem's calls that make, remove, rename, copy or change the mode.
 const std::set<std::string> Filesystem = {"remove",
                                           "remove_all",
@@ -115,6 +149,8 @@ enum class Rule
     StreamAlways, // a std::ofstream given a path
     NoArguments,  // QTemporaryFile::open(): makes the file of its template
     StringFirst,  // only the overloads whose first parameter is a QString (a file name)
+    FileUrl,      // a network request: by path when its URL is seen to be a file: one
+    Sql,          // SQL text: by path when it is seen to ATTACH or VACUUM INTO a file
     Never,        // reads only: judged, and not looked into
 };
 
@@ -174,6 +210,13 @@ const std::map<std::string, Rule> Members = {
     {"QWebEngineDownloadItem::setPath", Rule::Always},
     {"QWebEngineDownloadItem::setDownloadDirectory", Rule::Always},
     {"QMediaRecorder::setOutputLocation", Rule::Always},
+    // Qt's file: backend writes the file a put names (and refuses a post).
+    {"QNetworkAccessManager::put", Rule::FileUrl},
+    {"QNetworkAccessManager::post", Rule::FileUrl},
+    {"QNetworkAccessManager::sendCustomRequest", Rule::FileUrl},
+    {"QSqlQuery::exec", Rule::Sql},
+    {"QSqlQuery::prepare", Rule::Sql},
+    {"QSqlDatabase::exec", Rule::Sql},
     {"std::basic_ofstream::open", Rule::StreamAlways},
     {"std::basic_fstream::open", Rule::StreamMode},
     {"std::basic_filebuf::open", Rule::StreamMode},
@@ -195,6 +238,8 @@ const std::map<std::string, Rule> Constructed = {
     {"QImageWriter", Rule::StringFirst},
     {"QTextDocumentWriter", Rule::StringFirst},
     {"QPdfWriter", Rule::StringFirst},
+    // Made with SQL text, it runs it at once.
+    {"QSqlQuery", Rule::Sql},
     {"std::basic_ofstream", Rule::StreamAlways},
     {"std::basic_fstream", Rule::StreamMode},
     {"std::basic_ifstream", Rule::Never},
@@ -202,14 +247,36 @@ const std::map<std::string, Rule> Constructed = {
 
 const int OpenWriteBits = 0x2 | 0x4 | 0x8 | 0x40; // WriteOnly, Append, Truncate, NewOnly
 
+// The types a path can be handed over in.
+const std::set<std::string> PathTypes = {"QString",
+                                         "QStringRef",
+                                         "QStringView",
+                                         "QLatin1String",
+                                         "QByteArray",
+                                         "QStringList",
+                                         "QDir",
+                                         "QFileInfo",
+                                         "QUrl",
+                                         "std::basic_string",
+                                         "std::basic_string_view",
+                                         "std::filesystem::path"};
+
 struct Finding
 {
+    bool own = false; // a call of this code's own function that takes a path
     std::string file;
     unsigned line = 0;
     unsigned column = 0;
     std::string function;
+    std::string signature; // the parameters of the function it stands in
     std::string call;
     std::string how;
+    std::string from; // those of them, of a path's type, the call's arguments come from
+    // Of an own call: the callee's parameters, the file it is defined in when
+    // this unit holds its definition, and "/" when every path given is "/".
+    std::string calleeParameters;
+    std::string calleeFile;
+    std::string root;
     std::string text;
 };
 
@@ -307,10 +374,13 @@ public:
         if (!decl)
             return true;
         std::string name;
+        const FunctionDecl *named = nullptr;
         if (const auto *function = dyn_cast<FunctionDecl>(decl)) {
             const auto *method = dyn_cast<CXXMethodDecl>(function);
-            if (!(method && method->getParent()->isLambda()))
+            if (!(method && method->getParent()->isLambda())) {
                 name = functionName(function);
+                named = function;
+            }
         } else if (const auto *variable = dyn_cast<VarDecl>(decl)) {
             // A lambda or an initialiser at namespace or class scope is named
             // by its variable.
@@ -322,7 +392,9 @@ public:
         if (name.empty())
             return RecursiveASTVisitor::TraverseDecl(decl);
         functions.push_back(name);
+        enclosing.push_back(named);
         const bool result = RecursiveASTVisitor::TraverseDecl(decl);
+        enclosing.pop_back();
         functions.pop_back();
         return result;
     }
@@ -334,6 +406,13 @@ public:
         const FunctionDecl *function = call->getDirectCallee();
         if (!function || !inAreas(call->getExprLoc()))
             return true;
+        // A member operator takes its object as the first argument.
+        const unsigned shift = isa<CXXOperatorCallExpr>(call) && isa<CXXMethodDecl>(function) ? 1 : 0;
+        if (isOwnPathTaker(function)) {
+            ownCall(function, call->getArgs() + shift, call->getNumArgs() - shift, objectOf(call),
+                    call->getExprLoc());
+            return true;
+        }
         judgeCall(function, call, call->getExprLoc());
         return true;
     }
@@ -345,6 +424,11 @@ public:
             where = construct->getBeginLoc();
         if (!inAreas(where))
             return true;
+        if (isOwnPathTaker(construct->getConstructor())) {
+            ownCall(construct->getConstructor(), construct->getArgs(), construct->getNumArgs(), nullptr,
+                    where);
+            return true;
+        }
         judgeConstruction(construct->getConstructor(), construct, where);
         return true;
     }
@@ -365,6 +449,39 @@ public:
         if (function && !callees.count(member) && inAreas(member->getMemberLoc()))
             judgeReference(function, member->getMemberLoc());
         return true;
+    }
+
+    // SQL that attaches or writes a database file by the path it names, kept
+    // where no call that runs it is seen (a constant, a helper's argument):
+    // named where it stands, unless a call that runs it named it already.
+    bool VisitStringLiteral(StringLiteral *literal)
+    {
+        const SourceLocation where = literal->getBeginLoc();
+        if (!inAreas(where))
+            return true;
+        const std::string statement = sqlStatement(literalText(literal), true);
+        if (statement.empty())
+            return true;
+        const SourceLocation expansion = sources.getExpansionLoc(where);
+        const size_t before = found.size();
+        report(
+            expansion, "SQL " + statement,
+            "SQL that opens or writes a database file by the path it names, kept for a call not seen here");
+        if (found.size() > before) {
+            pendingLiterals.emplace_back(expansion.getRawEncoding(), found.back());
+            found.pop_back();
+        }
+        return true;
+    }
+
+    // The kept SQL no call named, once the unit is walked.
+    void finish()
+    {
+        for (const auto &pending : pendingLiterals) {
+            if (!consumedLiterals.count(pending.first))
+                found.push_back(pending.second);
+        }
+        pendingLiterals.clear();
     }
 
     // AT_FDCWD is the current folder as a descriptor: what an *at call does
@@ -438,6 +555,426 @@ public:
 
     bool declaredInAreas(const Decl *decl) const { return inAreas(decl->getLocation()); }
 
+    bool isPathType(QualType type) const
+    {
+        type = type.getNonReferenceType();
+        if (type->isPointerType())
+            return type->getPointeeType()->isAnyCharacterType();
+        const CXXRecordDecl *record = type->getAsCXXRecordDecl();
+        return record && PathTypes.count(recordName(record, *policy)) > 0;
+    }
+
+    // A function of this code's own that is handed a path: whether what it
+    // does with it is allowed is judged at its callers too (the checker
+    // knows from the allow-list which of them do something by path with it).
+    // Moc's functions (tr) and lambdas are no such function.
+    bool isOwnPathTaker(const FunctionDecl *function) const
+    {
+        if (!declaredInAreas(function) || function->getLocation().isMacroID())
+            return false;
+        if (const auto *method = dyn_cast<CXXMethodDecl>(function)) {
+            if (method->getParent()->isLambda())
+                return false;
+        }
+        for (const ParmVarDecl *parameter : function->parameters()) {
+            if (isPathType(parameter->getType()))
+                return true;
+        }
+        return false;
+    }
+
+    // The names of a function's parameters as its first declaration gives
+    // them (every unit sees the same one), "_" for one without a name.
+    std::string parameterNames(const FunctionDecl *function) const
+    {
+        function = function->getCanonicalDecl();
+        std::string out;
+        for (const ParmVarDecl *parameter : function->parameters()) {
+            if (!out.empty())
+                out += ", ";
+            out += parameter->getName().empty() ? std::string("_") : parameter->getName().str();
+        }
+        return out;
+    }
+
+    static const Expr *objectOf(const CallExpr *call)
+    {
+        if (const auto *member = dyn_cast<CXXMemberCallExpr>(call))
+            return member->getImplicitObjectArgument();
+        return nullptr;
+    }
+
+    // The text an argument is written with, spaces left out.
+    std::string writtenText(const Expr *expr) const
+    {
+        const SourceRange range = expr->getSourceRange();
+        if (range.isInvalid())
+            return {};
+        const CharSourceRange expansion = sources.getExpansionRange(range);
+        const StringRef text = Lexer::getSourceText(expansion, sources, context.getLangOpts());
+        std::string out;
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
+                out += c;
+        }
+        return out;
+    }
+
+    // "/" written as itself: nobody re-points it.
+    bool writtenAsRoot(const Expr *expr) const
+    {
+        if (isa<CXXDefaultArgExpr>(expr->IgnoreParenImpCasts()))
+            return false;
+        std::string text = writtenText(expr);
+        for (const char *wrapper : {"QStringLiteral", "QLatin1String", "QString::fromLatin1",
+                                    "QString::fromUtf8", "QString", "QByteArrayLiteral", "QByteArray"}) {
+            const std::string head = std::string(wrapper) + "(";
+            if (startsWith(text, head) && text.back() == ')') {
+                text = text.substr(head.size(), text.size() - head.size() - 1);
+                break;
+            }
+        }
+        return text == "\"/\"";
+    }
+
+    // A call of this code's own function that is handed a path (or the
+    // function named, not called: args is null then). The checker judges it
+    // at this caller when the allow-list lets that function act by path on
+    // what it is given.
+    void ownCall(const FunctionDecl *function, const Expr *const *args, unsigned count, const Expr *object,
+                 SourceLocation where)
+    {
+        bool root = args != nullptr;
+        bool anyPath = false;
+        std::vector<const Expr *> given;
+        for (unsigned i = 0; args && i < count; ++i) {
+            given.push_back(args[i]);
+            if (i < function->getNumParams() && isPathType(function->getParamDecl(i)->getType())) {
+                anyPath = true;
+                root = root && writtenAsRoot(args[i]);
+            }
+        }
+        if (object)
+            given.push_back(object);
+        const size_t before = found.size();
+        report(where, functionName(function), "hands a path to a function of this code's own",
+               fromParameters(given));
+        if (found.size() == before)
+            return;
+        Finding &finding = found.back();
+        finding.own = true;
+        finding.calleeParameters = parameterNames(function);
+        const FunctionDecl *definition = nullptr;
+        if (function->hasBody(definition) && definition) {
+            const FileEntry *entry = sources.getFileEntryForID(
+                sources.getFileID(sources.getExpansionLoc(definition->getLocation())));
+            if (entry) {
+                std::string path = std::string(entry->tryGetRealPathName());
+                if (path.empty())
+                    path = realPath(std::string(entry->getName()));
+                finding.calleeFile = relative(options, path);
+            }
+        }
+        finding.root = root && anyPath ? "/" : "";
+    }
+
+    // What flows into an expression, as far as the function it stands in
+    // shows: its parameters, the string literals and the functions called,
+    // following the variables it names to their initialisers and to what the
+    // function assigns to them or hands to their members.
+    struct Flow
+    {
+        std::set<unsigned> parameters; // indexes in the function's parameters
+        std::vector<const StringLiteral *> literals;
+        std::set<std::string> calls;
+    };
+
+    class Gatherer : public RecursiveASTVisitor<Gatherer>
+    {
+    public:
+        Gatherer(const Visitor &outer, Flow &flow) : outer(outer), flow(flow) {}
+        bool shouldVisitImplicitCode() const { return true; }
+
+        bool VisitDeclRefExpr(DeclRefExpr *ref)
+        {
+            const auto *variable = dyn_cast<VarDecl>(ref->getDecl());
+            if (!variable || !seen.insert(variable).second)
+                return true;
+            if (const auto *parameter = dyn_cast<ParmVarDecl>(variable)) {
+                const FunctionDecl *current = outer.currentFunction();
+                if (current && parameter->getDeclContext() == current &&
+                    outer.isPathType(parameter->getType()))
+                    flow.parameters.insert(parameter->getFunctionScopeIndex());
+                // What the function writes where a parameter points (an
+                // out-parameter it fills) flows in too.
+                for (const Expr *written : outer.writesTo(variable))
+                    TraverseStmt(const_cast<Expr *>(written));
+                return true;
+            }
+            if (const Expr *init = variable->getAnyInitializer())
+                TraverseStmt(const_cast<Expr *>(init));
+            for (const Expr *written : outer.writesTo(variable))
+                TraverseStmt(const_cast<Expr *>(written));
+            return true;
+        }
+
+        bool VisitStringLiteral(StringLiteral *literal)
+        {
+            if (std::find(flow.literals.begin(), flow.literals.end(), literal) == flow.literals.end())
+                flow.literals.push_back(literal);
+            return true;
+        }
+
+        bool VisitCallExpr(CallExpr *call)
+        {
+            if (const FunctionDecl *function = call->getDirectCallee())
+                flow.calls.insert(outer.calleeName(function));
+            return true;
+        }
+
+    private:
+        const Visitor &outer;
+        Flow &flow;
+        std::set<const VarDecl *> seen;
+    };
+
+    const FunctionDecl *currentFunction() const { return enclosing.empty() ? nullptr : enclosing.back(); }
+
+    Flow flowInto(const std::vector<const Expr *> &exprs) const
+    {
+        Flow flow;
+        Gatherer gatherer(*this, flow);
+        for (const Expr *expr : exprs) {
+            if (expr)
+                gatherer.TraverseStmt(const_cast<Expr *>(expr));
+        }
+        return flow;
+    }
+
+    // The parameters of a path's type of the function the expressions stand
+    // in that flow into them, by the names of its first declaration.
+    std::string fromParameters(const std::vector<const Expr *> &exprs) const
+    {
+        const FunctionDecl *current = currentFunction();
+        if (!current)
+            return {};
+        const Flow flow = flowInto(exprs);
+        const FunctionDecl *first = current->getCanonicalDecl();
+        std::string out;
+        for (unsigned index : flow.parameters) {
+            if (index >= first->getNumParams())
+                continue;
+            if (!out.empty())
+                out += " ";
+            const StringRef name = first->getParamDecl(index)->getName();
+            out += name.empty() ? std::string("_") : name.str();
+        }
+        return out;
+    }
+
+    // The expressions the current function writes into a variable of its own:
+    // assigned to it (or a member of it), or handed to one of its members.
+    const std::vector<const Expr *> &writesTo(const VarDecl *variable) const
+    {
+        static const std::vector<const Expr *> none;
+        const FunctionDecl *current = currentFunction();
+        if (!current || !current->hasBody())
+            return none;
+        auto known = writes.find(current);
+        if (known == writes.end()) {
+            Writes collector;
+            collector.TraverseStmt(current->getBody());
+            known = writes.emplace(current, std::move(collector.into)).first;
+        }
+        auto entry = known->second.find(variable);
+        return entry == known->second.end() ? none : entry->second;
+    }
+
+    static const VarDecl *rootVariable(const Expr *expr)
+    {
+        while (expr) {
+            expr = expr->IgnoreParenImpCasts();
+            if (const auto *ref = dyn_cast<DeclRefExpr>(expr))
+                return dyn_cast<VarDecl>(ref->getDecl());
+            if (const auto *member = dyn_cast<MemberExpr>(expr))
+                expr = member->getBase();
+            else if (const auto *subscript = dyn_cast<ArraySubscriptExpr>(expr))
+                expr = subscript->getBase();
+            else if (const auto *unary = dyn_cast<UnaryOperator>(expr))
+                expr = unary->getSubExpr();
+            else
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+    class Writes : public RecursiveASTVisitor<Writes>
+    {
+    public:
+        bool shouldVisitImplicitCode() const { return true; }
+
+        bool VisitBinaryOperator(BinaryOperator *op)
+        {
+            if (op->isAssignmentOp())
+                add(op->getLHS(), op->getRHS());
+            return true;
+        }
+
+        bool VisitCXXOperatorCallExpr(CXXOperatorCallExpr *call)
+        {
+            const OverloadedOperatorKind kind = call->getOperator();
+            const bool writes = kind == OO_Equal || kind == OO_PlusEqual || kind == OO_LessLess ||
+                                kind == OO_PipeEqual || kind == OO_AmpEqual;
+            if (writes && call->getNumArgs() > 0) {
+                for (unsigned i = 1; i < call->getNumArgs(); ++i)
+                    add(call->getArg(0), call->getArg(i));
+            }
+            return true;
+        }
+
+        bool VisitCXXMemberCallExpr(CXXMemberCallExpr *call)
+        {
+            const CXXMethodDecl *method = call->getMethodDecl();
+            if (method && method->isConst())
+                return true;
+            for (const Expr *arg : call->arguments())
+                add(call->getImplicitObjectArgument(), arg);
+            return true;
+        }
+
+        // A variable handed to a call by its address, as a pointer to what
+        // may be written or by a reference that is not const may be filled
+        // with what else the call is given.
+        bool VisitCallExpr(CallExpr *call)
+        {
+            if (isa<CXXOperatorCallExpr>(call))
+                return true;
+            const FunctionDecl *callee = call->getDirectCallee();
+            const unsigned count = call->getNumArgs();
+            for (unsigned i = 0; i < count; ++i) {
+                const Expr *arg = call->getArg(i)->IgnoreParenImpCasts();
+                bool filled = false;
+                if (const auto *unary = dyn_cast<UnaryOperator>(arg))
+                    filled = unary->getOpcode() == UO_AddrOf;
+                if (!filled && arg->getType()->isPointerType())
+                    filled = !arg->getType()->getPointeeType().isConstQualified();
+                if (!filled && callee && i < callee->getNumParams()) {
+                    const QualType type = callee->getParamDecl(i)->getType();
+                    filled = type->isLValueReferenceType() && !type.getNonReferenceType().isConstQualified();
+                }
+                if (!filled)
+                    continue;
+                for (unsigned j = 0; j < count; ++j) {
+                    if (j != i)
+                        add(arg, call->getArg(j));
+                }
+            }
+            return true;
+        }
+
+        void add(const Expr *target, const Expr *value)
+        {
+            if (const VarDecl *variable = rootVariable(target))
+                into[variable].push_back(value);
+        }
+
+        std::map<const VarDecl *, std::vector<const Expr *>> into;
+    };
+
+    static std::string literalText(const StringLiteral *literal)
+    {
+        if (literal->getCharByteWidth() == 1)
+            return literal->getString().str();
+        std::string out;
+        for (unsigned i = 0; i < literal->getLength(); ++i) {
+            const uint32_t unit = literal->getCodeUnit(i);
+            out += unit < 128 ? char(unit) : '?';
+        }
+        return out;
+    }
+
+    static std::string lower(std::string text)
+    {
+        for (char &c : text)
+            c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    }
+
+    static bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+    // The position after the word `word` in `text` from `from` on, or npos.
+    static size_t findWord(const std::string &text, const std::string &word, size_t from = 0)
+    {
+        for (size_t at = text.find(word, from); at != std::string::npos; at = text.find(word, at + 1)) {
+            const size_t end = at + word.size();
+            if ((at == 0 || !isWordChar(text[at - 1])) && (end == text.size() || !isWordChar(text[end])))
+                return end;
+        }
+        return std::string::npos;
+    }
+
+    // "ATTACH" or "VACUUM INTO" when SQL text opens or writes a database file
+    // by a path it names: in the text a call runs, the words anywhere; in a
+    // string kept elsewhere (`statementOnly`), only as a statement reads them
+    // (ATTACH followed by DATABASE or by what names the file), so that prose
+    // that says "attach" is not taken for SQL.
+    static std::string sqlStatement(const std::string &text, bool statementOnly)
+    {
+        const std::string sql = lower(text);
+        for (size_t end = findWord(sql, "attach"); end != std::string::npos;
+             end = findWord(sql, "attach", end)) {
+            if (!statementOnly)
+                return "ATTACH";
+            size_t next = end;
+            while (next < sql.size() && std::isspace(static_cast<unsigned char>(sql[next])))
+                ++next;
+            if (next == end || next == sql.size())
+                continue;
+            if (sql.compare(next, 8, "database") == 0 || std::strchr("'\"?:@$(", sql[next]))
+                return "ATTACH";
+        }
+        const size_t vacuum = findWord(sql, "vacuum");
+        if (vacuum != std::string::npos && findWord(sql, "into", vacuum) != std::string::npos)
+            return "VACUUM INTO";
+        return {};
+    }
+
+    // Why running SQL text acts by path: the literals that flow into it ATTACH
+    // or VACUUM INTO a file; empty when they do not, or when none is seen.
+    std::string sqlProblem(const Expr *text, std::string *name) const
+    {
+        const Flow flow = flowInto({text});
+        std::string joined;
+        for (const StringLiteral *literal : flow.literals)
+            joined += literalText(literal) + " ";
+        const std::string statement = sqlStatement(joined, false);
+        if (statement.empty())
+            return {};
+        for (const StringLiteral *literal : flow.literals)
+            consumedLiterals.insert(sources.getExpansionLoc(literal->getBeginLoc()).getRawEncoding());
+        *name += " " + statement;
+        return "SQL that opens or writes a database file by the path it names";
+    }
+
+    // Why a network request acts on a file: its URL is seen to be a file:
+    // one (QUrl::fromLocalFile, QUrl::fromUserInput, a "file:" text, the
+    // scheme set to "file").
+    std::string fileUrlProblem(const Expr *request, std::string *name) const
+    {
+        const Flow flow = flowInto({request});
+        bool file = flow.calls.count("QUrl::fromLocalFile") || flow.calls.count("QUrl::fromUserInput");
+        for (const StringLiteral *literal : flow.literals) {
+            std::string text = lower(literalText(literal));
+            text.erase(0, text.find_first_not_of(" \t\r\n"));
+            if (text == "file" || startsWith(text, "file:"))
+                file = true;
+        }
+        if (!file)
+            return {};
+        *name += " file:";
+        return "to a file: URL, the local file it names";
+    }
+
     // A free function of the C library (global, or std:: by a using), not one
     // of this code's own nor a template (std::remove, the algorithm).
     bool isLibraryFunction(const FunctionDecl *function) const
@@ -486,7 +1023,9 @@ public:
     // The flags of an open by path: by path when they write, make, truncate
     // or take a folder (whose descriptor then leads every *at call through
     // that path), or when they are no constant.
-    std::string openFlagsProblem(const Expr *flags) const
+    // Through a descriptor (`byPath` false) a folder or handle opened only to
+    // read is no change: what is changed through it is named where it is.
+    std::string openFlagsProblem(const Expr *flags, bool byPath = true) const
     {
         llvm::APSInt value;
         if (!constantInt(flags, value))
@@ -496,7 +1035,7 @@ public:
             return "opened for writing";
         if (bits & (O_CREAT | O_TRUNC))
             return "made or truncated";
-        if (bits & (O_DIRECTORY | O_PATH))
+        if (byPath && (bits & (O_DIRECTORY | O_PATH)))
             return "a folder or a handle opened by path";
         return {};
     }
@@ -594,11 +1133,15 @@ public:
             return false;
         const std::string plain = function->getNameAsString();
         return ByPath.count(plain) || plain == "remove" || OpenByPath.count(plain) ||
-               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain) || plain == "bind";
+               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain) || plain == "bind" ||
+               DescriptorChanges.count(plain) || NamedIpc.count(plain) || plain == SystemCall ||
+               OpendirByPath.count(plain) || SqliteText.count(plain);
     }
 
     // Why `function`, called with `args`, acts on a path; empty when it does
     // not. *name is what the report calls it.
+    // `args` is null for a function named, not called: what it will be given
+    // cannot be seen, so a rule that looks at the arguments names it.
     std::string problem(const FunctionDecl *function, const CallExpr *call, const Expr *const *args,
                         unsigned count, std::string *name) const
     {
@@ -606,6 +1149,7 @@ public:
             return {}; // a function of this code's own, judged where it calls
         *name = calleeName(function);
         const std::string plain = function->getNameAsString();
+        const bool reference = args == nullptr;
         if (const auto *method = dyn_cast<CXXMethodDecl>(function)) {
             auto rule = Members.find(*name);
             if (rule == Members.end())
@@ -623,7 +1167,13 @@ public:
                 return streamModeProblem(method, args, count);
             case Rule::OpenMode: {
                 // open(int fd, ...) and open(FILE *, ...) take what is open already.
-                if (method->getNumParams() != 1 || count < 1)
+                if (method->getNumParams() != 1)
+                    return {};
+                if (reference) {
+                    *name += " for writing";
+                    return "the mode it will be given cannot be seen";
+                }
+                if (count < 1)
                     return {};
                 if (call && !mayBeFile(call))
                     return {}; // a socket, a buffer, a serial port: no file
@@ -636,6 +1186,13 @@ public:
                 name->resize(name->size() - std::string(" for writing").size());
                 return {};
             }
+            case Rule::FileUrl:
+                // A reference shows no URL: as a get, it is not named.
+                return reference || count < 1 ? std::string() : fileUrlProblem(args[0], name);
+            case Rule::Sql:
+                if (reference || count < 1 || !firstParameterIsString(method, *policy))
+                    return {};
+                return sqlProblem(args[0], name);
             default:
                 return {};
             }
@@ -647,6 +1204,22 @@ public:
         *name = plain;
         if (ByPath.count(plain))
             return "by path";
+        if (NamedIpc.count(plain))
+            return "by a name in /dev/shm or /dev/mqueue";
+        if (plain == SystemCall)
+            return "a system call by its number: what it does cannot be seen";
+        if (DescriptorChanges.count(plain))
+            return "changes what a descriptor holds: by path unless the descriptor is a held one";
+        if (OpendirByPath.count(plain)) {
+            if (count >= 1 && isRootLiteral(args[0]))
+                return {};
+            return "a folder opened by path";
+        }
+        if (SqliteText.count(plain)) {
+            if (reference || count < 2)
+                return {};
+            return sqlProblem(args[1], name);
+        }
         if (plain == "remove")
             return function->getNumParams() == 1 ? "by path" : std::string();
         if (OpenByPath.count(plain)) {
@@ -690,9 +1263,12 @@ public:
                 if (constantInt(folder, value) && value.getExtValue() == AT_FDCWD)
                     byPath = true;
             }
-            if (!byPath || AtCallsThatRead.count(plain))
+            if (AtCallsThatRead.count(plain))
                 return {};
-            if (plain.compare(0, 6, "openat") == 0 || plain.compare(0, 8, "__openat") == 0) {
+            const bool opens = plain.compare(0, 6, "openat") == 0 || plain.compare(0, 8, "__openat") == 0;
+            if (byPath) {
+                if (!opens)
+                    return "by path (AT_FDCWD)";
                 if (count < 3)
                     return "flags that are no constant";
                 if (isRootLiteral(args[1]))
@@ -700,7 +1276,19 @@ public:
                 const std::string why = openFlagsProblem(args[2]);
                 return why.empty() ? std::string() : why + " (AT_FDCWD)";
             }
-            return "by path (AT_FDCWD)";
+            // Through a descriptor: sound in a held folder, by path in one a
+            // path was opened for; named so a row says which.
+            std::string why = "changes through a descriptor: by path unless it is a held folder's";
+            if (opens) {
+                if (count < 3)
+                    why = "flags that are no constant, through a descriptor";
+                else if ((why = openFlagsProblem(args[2], false)).empty())
+                    return {};
+                else
+                    why += " through a descriptor";
+            }
+            *name += "(fd)";
+            return why;
         }
         return {};
     }
@@ -728,9 +1316,32 @@ public:
             return withArguments
                        ? streamModeProblem(constructor, construct->getArgs(), construct->getNumArgs())
                        : std::string();
+        case Rule::Sql:
+            return firstParameterIsString(constructor, *policy) && construct->getNumArgs() > 0
+                       ? sqlProblem(construct->getArg(0), name)
+                       : std::string();
         default:
             return {};
         }
+    }
+
+    // The arguments and the object of a call, whose sources tell whether the
+    // path comes from the function's parameters.
+    static std::vector<const Expr *> inputs(const Expr *const *args, unsigned count, const Expr *object)
+    {
+        std::vector<const Expr *> out(args, args + count);
+        if (object)
+            out.push_back(object);
+        return out;
+    }
+
+    // A change through a descriptor: what decides is where the descriptor
+    // came from, not the name it is given (a name in a held folder is the
+    // sound form), so no parameter is said to hand it a path.
+    static bool throughDescriptor(const std::string &name)
+    {
+        return DescriptorChanges.count(name) ||
+               (name.size() > 4 && name.compare(name.size() - 4, 4, "(fd)") == 0);
     }
 
     void judgeCall(const FunctionDecl *function, const CallExpr *call, SourceLocation where)
@@ -738,9 +1349,12 @@ public:
         std::string name;
         const std::string why = problem(function, call, call->getArgs(), call->getNumArgs(), &name);
         if (!why.empty())
-            report(where, name, why);
+            report(where, name, why,
+                   throughDescriptor(name)
+                       ? std::string()
+                       : fromParameters(inputs(call->getArgs(), call->getNumArgs(), objectOf(call))));
         else if (!judged(function))
-            through(function, where);
+            through(function, where, inputs(call->getArgs(), call->getNumArgs(), objectOf(call)));
     }
 
     void judgeConstruction(const CXXConstructorDecl *constructor, const CXXConstructExpr *construct,
@@ -749,37 +1363,43 @@ public:
         std::string name;
         const std::string why = constructionProblem(constructor, construct, &name);
         if (!why.empty())
-            report(where, name, why);
+            report(where, name, why,
+                   fromParameters(inputs(construct->getArgs(), construct->getNumArgs(), nullptr)));
         else if (!judged(constructor))
-            through(constructor, where);
+            through(constructor, where, inputs(construct->getArgs(), construct->getNumArgs(), nullptr));
     }
 
     void judgeReference(const FunctionDecl *function, SourceLocation where)
     {
+        if (isOwnPathTaker(function)) {
+            ownCall(function, nullptr, 0, nullptr, where);
+            return;
+        }
         std::string name;
-        if (problem(function, nullptr, nullptr, 0, &name).empty())
+        const std::string why = problem(function, nullptr, nullptr, 0, &name);
+        if (why.empty())
             return;
         // Named without a call, nothing tells what it will be given: it counts.
-        if (startsWith(name, "QIODevice::open") || startsWith(name, "QFile::open") ||
-            startsWith(name, "QSaveFile::open")) {
-            if (name.find(" for writing") == std::string::npos)
-                name += " for writing";
-        }
-        report(where, name, "named, not called: whatever calls it acts by path");
+        report(where, name, "named, not called: whatever calls it acts by path (" + why + ")");
     }
 
     // A template of the libraries (std::make_unique<QSaveFile>, a container's
     // emplace) may make or call, on this code's behalf, what this code may
     // not make or call itself: what its instantiation does counts here.
-    void through(const FunctionDecl *function, SourceLocation where)
+    void through(const FunctionDecl *function, SourceLocation where, const std::vector<const Expr *> &given)
     {
-        for (const auto &entry : insideOf(function))
-            report(where, entry.first, entry.second + " (inside " + functionName(function) + ")");
+        const auto &entries = insideOf(function);
+        if (entries.empty())
+            return;
+        const std::string from = fromParameters(given);
+        for (const auto &entry : entries)
+            report(where, entry.first, entry.second + " (inside " + functionName(function) + ")", from);
     }
 
     const std::vector<std::pair<std::string, std::string>> &insideOf(const FunctionDecl *function);
 
-    void report(SourceLocation where, const std::string &call, const std::string &how)
+    void report(SourceLocation where, const std::string &call, const std::string &how,
+                const std::string &from = std::string())
     {
         const SourceLocation expansion = sources.getExpansionLoc(where);
         const PresumedLoc presumed = sources.getPresumedLoc(expansion, false);
@@ -795,8 +1415,11 @@ public:
         finding.line = presumed.getLine();
         finding.column = presumed.getColumn();
         finding.function = functions.empty() ? std::string("<file scope>") : functions.back();
+        if (const FunctionDecl *current = currentFunction())
+            finding.signature = parameterNames(current);
         finding.call = call;
         finding.how = how;
+        finding.from = from;
         bool invalid = false;
         const StringRef buffer = sources.getBufferData(file, &invalid);
         if (!invalid) {
@@ -830,7 +1453,13 @@ public:
     std::unique_ptr<PrintingPolicy> policy;
     std::vector<std::string> functions;
     std::set<const Expr *> callees;
+    // The named function each walked declaration stands in (null at
+    // namespace scope), beside `functions`.
+    std::vector<const FunctionDecl *> enclosing;
     mutable std::set<unsigned> consumedAtFdcwd;
+    mutable std::set<unsigned> consumedLiterals;
+    std::vector<std::pair<unsigned, Finding>> pendingLiterals;
+    mutable std::map<const FunctionDecl *, std::map<const VarDecl *, std::vector<const Expr *>>> writes;
     mutable std::map<unsigned, bool> areaFiles;
     // What each library template's instantiation makes or calls by path.
     std::map<const FunctionDecl *, std::vector<std::pair<std::string, std::string>>> inside;
@@ -930,6 +1559,7 @@ public:
             if (visitor.inAreas(decl->getLocation()) || visitor.inAreas(decl->getBeginLoc()))
                 visitor.TraverseDecl(decl);
         }
+        visitor.finish();
         const SourceManager &sources = context.getSourceManager();
         for (auto it = sources.fileinfo_begin(); it != sources.fileinfo_end(); ++it) {
             std::string path = std::string(it->first->tryGetRealPathName());
@@ -1044,9 +1674,11 @@ int main(int argc, char **argv)
         }
         std::set<std::string> written;
         for (const Finding &f : found) {
-            std::string line = "call\t" + f.file + "\t" + std::to_string(f.line) + "\t" +
-                               std::to_string(f.column) + "\t" + f.function + "\t" + f.call + "\t" + f.how +
-                               "\t";
+            std::string line = std::string(f.own ? "own" : "call") + "\t" + f.file + "\t" +
+                               std::to_string(f.line) + "\t" + std::to_string(f.column) + "\t" + f.function +
+                               "\t" + f.signature + "\t" + f.call + "\t" + f.how + "\t" + f.from + "\t";
+            if (f.own)
+                line += f.calleeParameters + "\t" + f.calleeFile + "\t" + f.root + "\t";
             for (char c : f.text)
                 line += c == '\t' ? ' ' : c;
             if (written.insert(line).second)

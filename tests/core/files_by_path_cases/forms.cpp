@@ -111,7 +111,7 @@ const auto sweep = [](const QString &p) { QDir(p).removeRecursively(); }; // exp
 
 bool Foo::make(const char *p, int mode)
 {
-    wipe(p);
+    wipe(p); // own: wipe in Foo::make from p
     return ::mkdir(p, mode) == 0; // expect: mkdir in Foo::make
 }
 
@@ -137,5 +137,5 @@ bool useThem(const QStringList &names)
 {
     Cache cache;
     cache.drop();
-    return dropAll(names) && keptInline(names.value(0));
+    return dropAll(names) && keptInline(names.value(0)); // own: dropAll from names, keptInline from names
 }

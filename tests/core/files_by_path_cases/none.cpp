@@ -1,6 +1,9 @@
-// What must give nothing: the calls through a held folder, the same names on
-// strings, maps, images and byte arrays and the algorithms, members and
-// helpers of this code's own named like the calls, comments and literals.
+// What must give nothing: reading through a held folder and the calls of
+// this code's own that stand for it (marked "own" where they are handed a
+// path: the checker judges them only when a row lets them act by path on
+// it), the same names on strings, maps, images and byte arrays and the
+// algorithms, members and helpers of this code's own named like the calls,
+// comments and literals.
 // clang-format off: the layout is part of the cases.
 #include <QFile>
 #include <QImage>
@@ -21,17 +24,14 @@ public:
     bool removeFile(const QString &name) const;
 };
 
-void heldCalls(int fd, const char *name, const char *a, const char *b, const Held &folder)
+void heldCalls(int fd, const char *name, const Held &folder)
 {
-    ::unlinkat(fd, name, 0);
-    ::renameat(fd, a, fd, b);
-    ::mkdirat(fd, name, 0700);
-    ::fchmod(fd, 0600);
-    ::fchmodat(fd, name, 0600, 0);
-    const int made = ::openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    folder.removeFile(QString::fromUtf8(name));
-    Held held = Held::open(QString::fromUtf8(name));
-    (void)made;
+    struct stat info;
+    ::fstatat(fd, name, &info, AT_SYMLINK_NOFOLLOW);
+    const int opened = ::openat(fd, name, O_RDONLY | O_NOFOLLOW);
+    folder.removeFile(QString::fromUtf8(name)); // own: Held::removeFile from name
+    Held held = Held::open(QString::fromUtf8(name)); // own: Held::open from name
+    (void)opened;
 }
 
 void sameNames(QString &text, QMap<int, int> &pending, QList<int> &list, const QImage &image, QByteArray &datagram,
@@ -57,7 +57,7 @@ public:
 
 void Mapping::remove() {}
 bool Mapping::rename(const QString &to) { return to.isEmpty(); }
-void Mapping::open(const QString &folder) { rename(folder); }
+void Mapping::open(const QString &folder) { rename(folder); } // own: Mapping::rename from folder
 
 static bool rename(const QString &group, const QString &to) { return group == to; }
 static int link(int kind) { return kind; }
@@ -65,10 +65,10 @@ static int link(int kind) { return kind; }
 void ownNames(Mapping &mapping)
 {
     mapping.remove();
-    mapping.open(QStringLiteral("x"));
+    mapping.open(QStringLiteral("x")); // own: Mapping::open from -
     auto truncate = [](int n) { return n; };
     truncate(3);
-    rename(QStringLiteral("a"), QStringLiteral("b"));
+    rename(QStringLiteral("a"), QStringLiteral("b")); // own: rename from -
     link(2);
 }
 

@@ -59,16 +59,17 @@ void opens(const char *p, int flags, const char *mode)
     (void)fd;
 }
 
-// The calls through a folder held by its descriptor are the sound form; given
-// AT_FDCWD they act by path, and so does what AT_FDCWD kept in a variable reaches.
+// The calls through a folder held by its descriptor are the sound form, named
+// as changes through a descriptor (descriptors.cpp); given AT_FDCWD they act
+// by path, and so does what AT_FDCWD kept in a variable reaches.
 void held(int fd, const char *name, const char *a, const char *b, const char *p)
 {
-    ::unlinkat(fd, name, 0);
-    ::renameat(fd, a, fd, b);
-    ::mkdirat(fd, name, 0700);
-    ::fchmod(fd, 0600);
-    ::fchmodat(fd, name, 0600, 0);
-    ::openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    ::unlinkat(fd, name, 0); // expect: unlinkat(fd)
+    ::renameat(fd, a, fd, b); // expect: renameat(fd)
+    ::mkdirat(fd, name, 0700); // expect: mkdirat(fd)
+    ::fchmod(fd, 0600); // expect: fchmod
+    ::fchmodat(fd, name, 0600, 0); // expect: fchmodat(fd)
+    ::openat(fd, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600); // expect: openat(fd)
     ::openat(AT_FDCWD, p, O_RDONLY);
     ::openat(AT_FDCWD, p, O_WRONLY | O_CREAT, 0600); // expect: openat
     ::openat(AT_FDCWD, "/", O_RDONLY | O_DIRECTORY);
@@ -79,7 +80,7 @@ void held(int fd, const char *name, const char *a, const char *b, const char *p)
     struct stat info;
     ::fstatat(AT_FDCWD, p, &info, AT_SYMLINK_NOFOLLOW);
     int folder = AT_FDCWD; // expect: AT_FDCWD
-    ::unlinkat(folder, name, 0);
+    ::unlinkat(folder, name, 0); // expect: unlinkat(fd)
 }
 
 class Lock
