@@ -1,13 +1,21 @@
 #include "LookCatalogue.h"
+#include "NdiHandlerRig.h"
 
 #include <AppGlobals.h>
+#include <DBManager.h>
 #include <DarkTheme.h>
 #include <DeviceListTransfer.h>
 #include <DialogAboutPage.h>
+#include <DialogAddGroupDevice.h>
 #include <DialogAutoSearchDevice.h>
 #include <DialogCruiseSetting.h>
 #include <DialogDeviceControlSchedule.h>
+#include <DialogGroupAddModify.h>
 #include <DialogModifyDevice.h>
+#include <DialogModifyGroup.h>
+#include <DialogModifyUser.h>
+#include <DialogNDIGroupEdit.h>
+#include <DialogNDIManager.h>
 #include <DialogRecordingFile.h>
 #include <DialogScheduling.h>
 #include <DialogShowMessage.h>
@@ -119,6 +127,45 @@ Window fileChooser()
     return window;
 }
 
+// Adding existing devices to the first group, as the device page opens it.
+Window groupDevices(Rig &rig)
+{
+    auto *dialog = new DialogAddGroupDevice(rig.groups, rig.devices);
+    dialog->setGroupId(rig.groups.value(0).gid);
+    dialog->showDevices(DialogAddGroupDevice::FilterAll);
+    return own(dialog);
+}
+
+// The NDI manager over the catalogue's database with its "Public" group and
+// five of the operator's, one more than its table shows at once, and the NDI
+// handler it reads them from.
+Window ndiManager(Rig &rig)
+{
+    struct Held
+    {
+        NdiHandlerRig ndi;
+        std::unique_ptr<DialogNDIManager> dialog;
+        ~Held() { dialog.reset(); }
+    };
+    const char *names[] = {"Studio", "Stage", "Newsroom", "Outside broadcast", "Rehearsal"};
+    for (const char *name : names) {
+        NDIGroupInfo group;
+        group.name = QLatin1String(name);
+        group.remark = QStringLiteral("Cameras of %1").arg(QLatin1String(name));
+        if (rig.model.db()->createNDIGroupInfoItem(group) != 0)
+            return Window();
+    }
+    auto held = std::make_shared<Held>();
+    if (!held->ndi.start(rig.model.db()))
+        return Window();
+    held->dialog.reset(new DialogNDIManager);
+    Window window;
+    window.widget = held->dialog.get();
+    window.owner = held;
+    window.widget->show();
+    return window;
+}
+
 // The live view in the sixteen layout with five cameras of the group shown.
 Window sixteenView(Rig &rig)
 {
@@ -206,7 +253,9 @@ QStringList names()
             QStringLiteral("fileChooser"),   QStringLiteral("exportDone"),    QStringLiteral("importResult"),
             QStringLiteral("scheduleList"),  QStringLiteral("scheduleEditor"), QStringLiteral("cruiseSetting"),
             QStringLiteral("recordingFile"), QStringLiteral("ruleList"),      QStringLiteral("ruleEditorAll"),
-            QStringLiteral("ruleMail")};
+            QStringLiteral("ruleMail"),      QStringLiteral("userAdd"),       QStringLiteral("groupList"),
+            QStringLiteral("groupAdd"),      QStringLiteral("groupDevices"),  QStringLiteral("ndiManager"),
+            QStringLiteral("ndiGroupEdit")};
 }
 
 QStringList pageNames()
@@ -268,6 +317,21 @@ Window build(const QString &name, Rig &rig)
         return ruleEditorAll(rig);
     if (name == QLatin1String("ruleMail"))
         return own(new DialogSysNotiEmail(QString())); // a new rule: no recipients yet
+    if (name == QLatin1String("userAdd"))
+        return own(new DialogModifyUser(rig.account, {rig.account}, rig.groups, rig.devices));
+    if (name == QLatin1String("groupList"))
+        return own(new DialogModifyGroup(rig.groups));
+    if (name == QLatin1String("groupAdd")) {
+        auto *dialog = new DialogGroupAddModify;
+        dialog->setTitle(DialogModifyGroup::tr("Add Group"));
+        return own(dialog);
+    }
+    if (name == QLatin1String("groupDevices"))
+        return groupDevices(rig);
+    if (name == QLatin1String("ndiManager"))
+        return ndiManager(rig);
+    if (name == QLatin1String("ndiGroupEdit"))
+        return own(new DialogNDIGroupEdit(QString(), QString()));
     if (name == QLatin1String("sixteenView"))
         return sixteenView(rig);
     if (name == QLatin1String("cameraPage"))

@@ -261,6 +261,36 @@ QStringList cellProblems(QTableWidget *table)
     return problems;
 }
 
+QStringList cutRows(QTableView *table)
+{
+    QStringList cut;
+    const QRect viewport = table->viewport()->rect();
+    const int rows = table->model() ? table->model()->rowCount(table->rootIndex()) : 0;
+    for (int row = 0; row < rows; ++row) {
+        const QRect place(0, table->rowViewportPosition(row), viewport.width(), table->rowHeight(row));
+        if (!table->isRowHidden(row) && place.intersects(viewport) && !viewport.contains(place))
+            cut << QStringLiteral("%1 row %2: %3..%4 outside 0..%5")
+                       .arg(nameOf(table))
+                       .arg(row)
+                       .arg(place.top())
+                       .arg(place.bottom())
+                       .arg(viewport.bottom());
+    }
+    return cut;
+}
+
+int wholeRows(QTableView *table)
+{
+    const QRect viewport = table->viewport()->rect();
+    const int rows = table->model() ? table->model()->rowCount(table->rootIndex()) : 0;
+    int whole = 0;
+    for (int row = 0; row < rows; ++row) {
+        const QRect place(0, table->rowViewportPosition(row), 1, table->rowHeight(row));
+        whole += !table->isRowHidden(row) && viewport.contains(place) ? 1 : 0;
+    }
+    return whole;
+}
+
 QStringList cellProblems(QWidget *window)
 {
     QStringList problems;

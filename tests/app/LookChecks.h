@@ -14,6 +14,7 @@ class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTableView;
 class QTableWidget;
 class QAbstractSpinBox;
 class QComboBox;
@@ -40,6 +41,11 @@ QStringList headerProblems(QHeaderView *header);
 // to the checks of that widget.
 QStringList cellProblems(QTableWidget *table);
 QStringList cellProblems(QWidget *window);
+// "row n: top..bottom outside 0..h" for each row the table shows only in
+// part, cut at the top or the bottom of its viewport.
+QStringList cutRows(QTableView *table);
+// The number of rows the table shows whole.
+int wholeRows(QTableView *table);
 // Visible widgets whose font resolves to another family than appFamily().
 QStringList fontProblems(QWidget *window);
 // Labels, headers and fonts of a window, one problem a line (empty when

@@ -2,8 +2,9 @@
 // with the dark theme installed as the log-in window installs it: the log-in
 // window's icons, the address row of the device dialog, file choosers readable
 // whatever window opens them, the About title band, the rule editor after
-// "All", the import's result, the export's message and the sixteen layout with
-// fewer cameras (the theme's controls: tst_lookcontrols).
+// "All", the import's result, the export's message, the sixteen layout with
+// fewer cameras and the NDI manager's rows (the theme's controls:
+// tst_lookcontrols; what depends on the screen's size: tst_lookscreen).
 #include "LookCatalogue.h"
 #include "LookChecks.h"
 #include <ShownWords.h>
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -264,6 +266,30 @@ private slots:
         QVERIFY(shownWords(label->text())
                     .contains(QDir::toNativeSeparators(LookCatalogue::exportedPath()).section('/', -1)));
         QVERIFY2(labelProblem(label).isEmpty(), qPrintable(labelProblem(label)));
+    }
+
+    // "Public" and five groups of the operator's: the manager shows five rows
+    // whole and the sixth by its scroll bar, a row at a time, never a row in
+    // part.
+    void ndiManagerRows()
+    {
+        Shown shown(QStringLiteral("ndiManager"));
+        QVERIFY(shown.widget());
+        auto *table = shown.child<QTableWidget>("tableWidgetGroup");
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 6);
+        QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+        QTRY_COMPARE(wholeRows(table), 5);
+        QScrollBar *bar = table->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        for (;;) {
+            const QStringList cut = cutRows(table);
+            QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("at %1: ").arg(bar->value()) + cut.join("; ")));
+            if (bar->value() == bar->maximum())
+                break;
+            bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        }
+        QCOMPARE(wholeRows(table), 5);
     }
 
     // Five cameras in the sixteen layout are five tiles of the grid: the empty

@@ -9,7 +9,6 @@
 
 #include <AppGlobals.h>
 #include <DarkTheme.h>
-#include <DialogAddGroupDevice.h>
 #include <DialogCruiseManagement.h>
 #include <DialogFactoryRest.h>
 #include <DialogGroupAddModify.h>
@@ -62,22 +61,16 @@ Window buildOther(const QString &name, Rig &rig)
         dialog->setTitle(StackedWidgetSetup::tr("Edit Device"));
         return own(dialog);
     }
-    if (name == QLatin1String("userAdd"))
-        return own(new DialogModifyUser(rig.account, {rig.account}, rig.groups, rig.devices));
     if (name == QLatin1String("userEdit")) {
         auto *dialog = new DialogModifyUser(rig.account, {rig.account}, rig.groups, rig.devices);
         dialog->setTitle(StackedWidgetSetup::tr("Edit User"));
         return own(dialog);
     }
-    if (name == QLatin1String("groupList"))
-        return own(new DialogModifyGroup(rig.groups));
     if (name == QLatin1String("groupEdit")) {
         auto *dialog = new DialogGroupAddModify;
         dialog->setTitle(DialogModifyGroup::tr("Edit Group"));
         return own(dialog);
     }
-    if (name == QLatin1String("groupDevices"))
-        return own(new DialogAddGroupDevice(rig.groups, rig.devices));
     if (name == QLatin1String("sortDevices"))
         return own(new DialogSortDeviceList(rig.devices));
     if (name == QLatin1String("factoryReset"))

@@ -17,20 +17,26 @@
 #include <PTZDevice.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
+#include <WholeRowsItem.h>
 #include <WindowTitle.h>
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 
 namespace {
 const char *const ReceiverTag = "DialogAddGroupDevice";
-}
+constexpr int NameColumn = 3;
+} // namespace
 
 DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList devices, QWidget *parent)
     : QDialog(parent), groups(std::move(groupList)), deviceList(std::move(devices))
@@ -94,6 +100,7 @@ DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList
     connect(header, &CheckboxHeader::checkStausChange, this, &DialogAddGroupDevice::checkBoxAll);
     WidgetUtil::setScrollBarStyle(tableWidgetGroupDeviceList);
     widgetUtil.setNoFocusDelegate(tableWidgetGroupDeviceList);
+    WholeRowsItem::install(tableWidgetGroupDeviceList, Util::getRowHeight());
     clearTable();
     setupTable();
 }
@@ -246,6 +253,51 @@ void DialogAddGroupDevice::showDevices(int filterKind)
     }
     applyHeaderRule();
     applySaveRule();
+    fitNameColumn();
+}
+
+void DialogAddGroupDevice::fitNameColumn()
+{
+    QTableWidget *table = tableWidgetGroupDeviceList;
+    const QFontMetrics metrics(table->font());
+    // The view's margin on each side of an item's text (QCommonStyle's), and
+    // the grid line the cell gives up.
+    const int textMargin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    const int grid = table->showGrid() ? 1 : 0;
+    int need = header->sectionSizeHint(NameColumn);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (const QTableWidgetItem *item = table->item(row, NameColumn))
+            need = qMax(need, metrics.horizontalAdvance(item->text()) + 2 * textMargin + grid);
+    }
+    int beside = 0;
+    for (int column = 0; column < NameColumn; ++column)
+        beside += table->columnWidth(column);
+    // Room for the vertical bar whether or not the rows need it yet.
+    const int tableNeed =
+        2 * table->frameWidth() + beside + need + table->verticalScrollBar()->sizeHint().width();
+    // Lay out the widgets from the dialog down to the table now (a dialog not
+    // shown yet lays out its inner widgets only when it shows), so that the
+    // table has the width the dialog's size gives it.
+    QList<QWidget *> around;
+    for (QWidget *widget = table->parentWidget(); widget; widget = widget->parentWidget()) {
+        around.prepend(widget);
+        if (widget == this)
+            break;
+    }
+    for (QWidget *widget : qAsConst(around)) {
+        if (QLayout *widgetLayout = widget->layout()) {
+            widgetLayout->invalidate();
+            widgetLayout->activate();
+        }
+    }
+    const int grow = tableNeed - table->width();
+    if (grow <= 0)
+        return;
+    const QScreen *shownOn = screen();
+    const int most = shownOn ? shownOn->availableGeometry().width() : width() + grow;
+    const int wanted = qMax(width(), qMin(width() + grow, most));
+    setMinimumWidth(wanted);
+    resize(wanted, height());
 }
 
 void DialogAddGroupDevice::applyHeaderRule()

@@ -83,6 +83,9 @@ private:
     QStringList readMembers();
     void applySaveRule();
     void applyHeaderRule();
+    // Widens the dialog (within its screen) until the name column shows its
+    // heading and every name shown on one line beside the other columns.
+    void fitNameColumn();
     void sendButtonClicked(const QString &suffix, const QString &params = QString());
 
     Util util;

@@ -10,6 +10,7 @@
 #include <NdiGroupRules.h>
 #include <TableUtil.h>
 #include <Util.h>
+#include <WholeRowsItem.h>
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
@@ -41,6 +42,9 @@ DialogNDIManager::DialogNDIManager(QWidget *parent) : QDialog(parent)
     WindowTitle::set(this, labelTitle);
     btnAddGroup = CruiseDialogUtil::findFormChild<QPushButton>(form, "btnAddGroup", owner);
     tableWidgetGroup = CruiseDialogUtil::findFormChild<QTableWidget>(form, "tableWidgetGroup", owner);
+    // Five groups show whole at the form's size; more scroll a row at a time.
+    if (tableWidgetGroup)
+        WholeRowsItem::install(tableWidgetGroup, Util::getRowHeight());
 
     Util util;
     const double scale = Util::getAppScale();

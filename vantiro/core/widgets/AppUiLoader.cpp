@@ -4,6 +4,7 @@
 #include "ClickableLabel.h"
 #include "CustPushButton.h"
 #include "CustomLineEditText.h"
+#include "FocusMark.h"
 #include "FormRetranslator.h"
 #include "ReturnClicksToolButton.h"
 #include "VantiroResources.h"
@@ -100,6 +101,7 @@ QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
     QWidget *form = load(device, parentWidget);
     FormRetranslator::takeOver(form);
     ReturnClicksToolButton::install(form);
+    FocusMark::install(form);
     return form;
 }
 

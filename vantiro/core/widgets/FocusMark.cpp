@@ -1,0 +1,90 @@
+#include "FocusMark.h"
+
+#include "FocusMarkFrame.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+
+namespace {
+// Whether one selector of a style sheet picks the widget with ":focus": its
+// last part names the widget's class (or one it inherits), its object name,
+// or no class at all. Ancestors in the selector are not checked, nor ":!focus".
+bool selectsFocused(const QString &selector, const QWidget *widget)
+{
+    static const QRegularExpression combinators(QStringLiteral("[\\s>+~]+"));
+    const QStringList parts = selector.split(combinators, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return false;
+    const QString last = parts.last();
+    static const QRegularExpression focus(QStringLiteral(":focus(?![\\w-])"));
+    if (!last.contains(focus) || last.contains(QLatin1String("::")))
+        return false;
+    static const QRegularExpression typePart(QStringLiteral("^[\\w*]*"));
+    const QString type = typePart.match(last).captured(0);
+    if (!type.isEmpty() && type != QLatin1String("*") && !widget->inherits(type.toLatin1().constData()))
+        return false;
+    static const QRegularExpression namePart(QStringLiteral("#([\\w-]+)"));
+    const QRegularExpressionMatch name = namePart.match(last);
+    return !name.hasMatch() || name.captured(1) == widget->objectName();
+}
+
+bool sheetShowsFocus(QString sheet, const QWidget *widget)
+{
+    if (!sheet.contains(QLatin1String("focus")))
+        return false;
+    static const QRegularExpression comments(QStringLiteral("/\\*.*?\\*/"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+    sheet.remove(comments);
+    // Selectors are what stands before each "{"; blocks do not nest.
+    static const QRegularExpression rule(QStringLiteral("([^{}]*)\\{[^{}]*\\}"));
+    QRegularExpressionMatchIterator rules = rule.globalMatch(sheet);
+    while (rules.hasNext()) {
+        const QStringList selectors = rules.next().captured(1).split(QLatin1Char(','));
+        for (const QString &selector : selectors)
+            if (selectsFocused(selector.trimmed(), widget))
+                return true;
+    }
+    return false;
+}
+} // namespace
+
+FocusMark::FocusMark(QWidget *form) : QObject(form), form(form)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { follow(now); });
+}
+
+void FocusMark::install(QWidget *form)
+{
+    if (!form || !qApp || form->findChild<FocusMark *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    auto *mark = new FocusMark(form);
+    mark->follow(QApplication::focusWidget());
+}
+
+bool FocusMark::showsOwnFocus(const QWidget *widget)
+{
+    for (const QWidget *around = widget; around; around = around->parentWidget())
+        if (sheetShowsFocus(around->styleSheet(), widget))
+            return true;
+    return qApp && sheetShowsFocus(qApp->styleSheet(), widget);
+}
+
+bool FocusMark::serves(const QWidget *widget) const
+{
+    for (const QWidget *around = widget->parentWidget(); around; around = around->parentWidget())
+        if (around->findChild<FocusMark *>(QString(), Qt::FindDirectChildrenOnly))
+            return around == form;
+    return false;
+}
+
+void FocusMark::follow(QWidget *now)
+{
+    const bool marked = now && (qobject_cast<QToolButton *>(now) || qobject_cast<QPushButton *>(now)) &&
+                        serves(now) && !showsOwnFocus(now);
+    if (frame && (!marked || frame->parentWidget() != now))
+        delete frame.data();
+    if (marked && !frame)
+        frame = new FocusMarkFrame(now);
+}

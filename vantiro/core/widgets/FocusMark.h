@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class FocusMarkFrame;
+class QWidget;
+
+// Shows which button of a form has the keyboard focus, so that Return or
+// Space is not pressed on a button nobody sees: a frame (FocusMarkFrame) over
+// the focused tool or push button, gone as the focus leaves it. Buttons made
+// after the form was loaded (a table row's menu button) are served too. A
+// button whose style sheets give it a look of its own while it has the focus
+// keeps that look alone. A child of the form it serves.
+class FocusMark : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Serves form from now on, once.
+    static void install(QWidget *form);
+    // Whether a style sheet of the widget, of a widget around it or of the
+    // application has a rule for it (by class or name) with ":focus".
+    static bool showsOwnFocus(const QWidget *widget);
+
+private:
+    explicit FocusMark(QWidget *form);
+    void follow(QWidget *now);
+    // The form nearest around the widget that has a mark is this one's.
+    bool serves(const QWidget *widget) const;
+
+    QWidget *const form;
+    QPointer<FocusMarkFrame> frame;
+};
