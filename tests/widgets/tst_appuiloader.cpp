@@ -1,4 +1,5 @@
 #include "WidgetTestHelpers.h"
+#include <HeldKey.h>
 
 #include <AppGlobals.h>
 #include <AppUiLoader.h>
@@ -14,17 +15,19 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QTranslator>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -82,6 +85,29 @@ const char *const ButtonsFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><widget class="QToolButton" name="toolButtonSave"><property name="text"><string>Save</string></property></widget></item>
    <item><widget class="QToolButton" name="toolButtonMore"><property name="text"><string>More</string></property></widget></item>
    <item><widget class="QPushButton" name="pushButtonDefault"><property name="text"><string>OK</string></property><property name="default"><bool>true</bool></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)";
+
+// Every kind of control a held key reaches, in a dialog with a default button;
+// the note last, as Tab types into it.
+const char *const HeldKeysFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>HeldKeysForm</class>
+ <widget class="QWidget" name="HeldKeysForm">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="lineEditName"/></item>
+   <item><widget class="QToolButton" name="toolButtonSave"><property name="text"><string>Save</string></property></widget></item>
+   <item><widget class="QPushButton" name="pushButtonApply"><property name="text"><string>Apply</string></property></widget></item>
+   <item><widget class="QCheckBox" name="checkBoxOn"><property name="text"><string>On</string></property></widget></item>
+   <item><widget class="QComboBox" name="comboState">
+    <item><property name="text"><string>Enable</string></property></item>
+    <item><property name="text"><string>Disable</string></property></item>
+   </widget></item>
+   <item><widget class="QToolButton" name="toolButtonMore"><property name="text"><string>More</string></property></widget></item>
+   <item><widget class="QPushButton" name="pushButtonDefault"><property name="text"><string>OK</string></property><property name="default"><bool>true</bool></property></widget></item>
+   <item><widget class="QPlainTextEdit" name="plainTextNotes"/></item>
   </layout>
  </widget>
 </ui>
@@ -169,6 +195,8 @@ private slots:
     void languageChangeKeepsWhatCodeWrote();
     void returnPressesToolButtons_data();
     void returnPressesToolButtons();
+    void heldKeyActsOnce_data();
+    void heldKeyActsOnce();
 };
 
 void TestAppUiLoader::formPathFollowsLayout_data()
@@ -696,8 +724,8 @@ void TestAppUiLoader::returnPressesToolButtons_data()
     QTest::newRow("a held Return's repeats") << "toolButtonSave" << int(Qt::Key_Return) << none << true << 0 << 0;
     QTest::newRow("Return in a field, the dialog's default")
         << "lineEditName" << int(Qt::Key_Return) << none << false << 0 << 1;
-    QTest::newRow("Return on a menu button, the dialog's default")
-        << "toolButtonMore" << int(Qt::Key_Return) << none << false << 0 << 1;
+    QTest::newRow("Return on a menu button opens its menu")
+        << "toolButtonMore" << int(Qt::Key_Return) << none << false << 0 << 0;
 }
 
 // The program's action buttons are tool buttons: Return on one that Tab
@@ -725,6 +753,15 @@ void TestAppUiLoader::returnPressesToolButtons()
     more->setPopupMode(QToolButton::InstantPopup);
     QSignalSpy saves(save, &QToolButton::clicked);
     QSignalSpy defaultClicks(fallback, &QPushButton::clicked);
+    QSignalSpy menuShown(&menu, &QMenu::aboutToShow);
+    // A menu that opens runs until it closes: Escape closes it, as the operator would.
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    closer.start();
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -738,8 +775,118 @@ void TestAppUiLoader::returnPressesToolButtons()
     QApplication::sendEvent(dialog.focusWidget(), &release);
     QCOMPARE(saves.count(), saved);
     QCOMPARE(defaultClicks.count(), defaults);
+    // Its menu is all a menu button does: Return shows it, as a click does.
+    QCOMPARE(menuShown.count(), focus == QLatin1String("toolButtonMore") && !autoRepeat ? 1 : 0);
     QVERIFY(!menu.isVisible());
     QVERIFY(dialog.isVisible());
+}
+
+void TestAppUiLoader::heldKeyActsOnce_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    // Space, then the held key: the held Return lands in the combo box's open list.
+    QTest::addColumn<bool>("openListFirst");
+    // What the press did, as "<what>=<times>" for everything that counts.
+    QTest::addColumn<QString>("acted");
+    QTest::newRow("Return on a push button")
+        << "pushButtonApply" << int(Qt::Key_Return) << false << "apply=1";
+    QTest::newRow("Space on a push button") << "pushButtonApply" << int(Qt::Key_Space) << false << "apply=1";
+    QTest::newRow("Return on a tool button") << "toolButtonSave" << int(Qt::Key_Return) << false << "save=1";
+    QTest::newRow("Space on a tool button") << "toolButtonSave" << int(Qt::Key_Space) << false << "save=1";
+    QTest::newRow("Return in a field, the dialog's default button")
+        << "lineEditName" << int(Qt::Key_Return) << false << "default=1";
+    QTest::newRow("Space on a check box") << "checkBoxOn" << int(Qt::Key_Space) << false << "toggled=1";
+    QTest::newRow("Return in a combo box's open list picks once")
+        << "comboState" << int(Qt::Key_Return) << true << "picked=1";
+    QTest::newRow("Return on a menu button opens its menu once")
+        << "toolButtonMore" << int(Qt::Key_Return) << false << "menu=1";
+    QTest::newRow("Space on a menu button opens its menu once")
+        << "toolButtonMore" << int(Qt::Key_Space) << false << "menu=1";
+    QTest::newRow("Escape closes the dialog once")
+        << "lineEditName" << int(Qt::Key_Escape) << false << "rejected=1";
+    // Typing goes on repeating: 1 press and 12 repeats.
+    QTest::newRow("a letter held in a field") << "lineEditName" << int(Qt::Key_A) << false << "typed=13";
+    QTest::newRow("Space held in a field") << "lineEditName" << int(Qt::Key_Space) << false << "typed=13";
+    QTest::newRow("Return held in a note") << "plainTextNotes" << int(Qt::Key_Return) << false << "lines=13";
+}
+
+// A held key acts once, whatever it is held on; the repeats reach the same
+// control, or the one that has the keyboard after the press (the dialog under
+// a closed list, the menu that opened), and none of them acts again.
+void TestAppUiLoader::heldKeyActsOnce()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, openListFirst);
+    QFETCH(QString, acted);
+    // The window below, which the repeats reach once the dialog has closed.
+    QDialog home;
+    home.show();
+    QDialog dialog(&home);
+    QWidget *form = loadTranslatedForm(HeldKeysFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *more = form->findChild<QToolButton *>(QStringLiteral("toolButtonMore"));
+    auto *combo = form->findChild<QComboBox *>(QStringLiteral("comboState"));
+    QVERIFY(more && combo);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Edit"));
+    menu.addAction(QStringLiteral("Delete"));
+    more->setMenu(&menu);
+    more->setPopupMode(QToolButton::InstantPopup);
+    QMap<QString, int> counts;
+    auto count = [&counts](const char *what) { return [&counts, what] { ++counts[QLatin1String(what)]; }; };
+    connect(form->findChild<QPushButton *>(QStringLiteral("pushButtonApply")), &QPushButton::clicked,
+            count("apply"));
+    connect(form->findChild<QToolButton *>(QStringLiteral("toolButtonSave")), &QToolButton::clicked,
+            count("save"));
+    connect(form->findChild<QPushButton *>(QStringLiteral("pushButtonDefault")), &QPushButton::clicked,
+            count("default"));
+    connect(form->findChild<QCheckBox *>(QStringLiteral("checkBoxOn")), &QCheckBox::toggled,
+            count("toggled"));
+    connect(combo, QOverload<int>::of(&QComboBox::activated), count("picked"));
+    connect(&menu, &QMenu::aboutToShow, count("menu"));
+    connect(&menu, &QMenu::triggered, count("chosen"));
+    connect(form->findChild<QLineEdit *>(QStringLiteral("lineEditName")), &QLineEdit::textEdited,
+            count("typed"));
+    connect(form->findChild<QPlainTextEdit *>(QStringLiteral("plainTextNotes")),
+            &QPlainTextEdit::blockCountChanged, count("lines"));
+    connect(&dialog, &QDialog::rejected, count("rejected"));
+    connect(&home, &QDialog::rejected, count("rejected"));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Tab to the control, as the operator gets there.
+    for (int i = 0; i < 10 && !(dialog.focusWidget() && dialog.focusWidget()->objectName() == focus); ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
+    if (openListFirst) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Space);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+    }
+
+    // Held for a dozen repeats; a menu still open then is closed by Escape.
+    bool held = true;
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, [&held] {
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && !held)
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    closer.start();
+    HeldKey press(&dialog, Qt::Key(key), [&] {
+        held = press.repeats() < 12;
+        return !held;
+    });
+    QTRY_VERIFY(press.isReleased());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QStringList seen;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        seen << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    QCOMPARE(seen.join(QLatin1Char(' ')), acted);
 }
 
 QTEST_MAIN(TestAppUiLoader)

@@ -5,7 +5,7 @@
 #include "CustPushButton.h"
 #include "CustomLineEditText.h"
 #include "FormRetranslator.h"
-#include "ReturnClicksToolButton.h"
+#include "KeyboardRules.h"
 #include "VantiroResources.h"
 
 #include <AppGlobals.h>
@@ -99,7 +99,7 @@ QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
     setLanguageChangeEnabled(true);
     QWidget *form = load(device, parentWidget);
     FormRetranslator::takeOver(form);
-    ReturnClicksToolButton::install(form);
+    KeyboardRules::serveForm(form);
     return form;
 }
 

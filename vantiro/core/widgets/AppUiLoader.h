@@ -41,8 +41,8 @@ public:
     static QStringList registeredClasses();
 
     // Loads a form whose texts follow later language changes, as far as code
-    // has not written them since (FormRetranslator), and whose tool buttons
-    // take Return (ReturnClicksToolButton).
+    // has not written them since (FormRetranslator), and which follows the
+    // program's keyboard rules (KeyboardRules).
     QWidget *loadTranslated(QIODevice *device, QWidget *parentWidget);
 
     // ":/forms/resource/forms/<name>.ui", or "<name>_720p.ui" in the 720 layout.
