@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
@@ -113,6 +114,20 @@ const char *const HeldKeysFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 </ui>
 )";
 
+// A table between two other stops, as the list dialogs have it.
+const char *const TableFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>TableForm</class>
+ <widget class="QWidget" name="TableForm">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="lineEditFilter"/></item>
+   <item><widget class="QTableWidget" name="tableWidgetRows"/></item>
+   <item><widget class="QPushButton" name="pushButtonAdd"><property name="text"><string>Add</string></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)";
+
 const char *const LanguageFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>LanguageForm</class>
@@ -197,6 +212,8 @@ private slots:
     void returnPressesToolButtons();
     void heldKeyActsOnce_data();
     void heldKeyActsOnce();
+    void tableRowsFollowTheFocus_data();
+    void tableRowsFollowTheFocus();
 };
 
 void TestAppUiLoader::formPathFollowsLayout_data()
@@ -887,6 +904,98 @@ void TestAppUiLoader::heldKeyActsOnce()
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         seen << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
     QCOMPARE(seen.join(QLatin1Char(' ')), acted);
+}
+
+void TestAppUiLoader::tableRowsFollowTheFocus_data()
+{
+    QTest::addColumn<bool>("tableTakesFocus");
+    QTest::addColumn<bool>("severalRows"); // ticked rows are its selection
+    QTest::newRow("table without focus, one row selected") << false << false;
+    QTest::newRow("table with focus, one row selected") << true << false;
+    QTest::newRow("table without focus, ticked rows selected") << false << true;
+}
+
+// Tab goes through the controls in a table's rows and on out of the table,
+// Shift+Tab back; the table's current row is the row of the control with the
+// focus, and a table that selects one row shows it so. A table whose
+// selection is its ticked rows keeps that selection. A click on another
+// row's text takes the focus there (or to the table, when it takes it).
+void TestAppUiLoader::tableRowsFollowTheFocus()
+{
+    QFETCH(bool, tableTakesFocus);
+    QFETCH(bool, severalRows);
+    QDialog dialog;
+    QWidget *form = loadTranslatedForm(TableFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *table = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRows"));
+    QVERIFY(table);
+    table->setFocusPolicy(tableTakesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(severalRows ? QAbstractItemView::MultiSelection
+                                        : QAbstractItemView::SingleSelection);
+    table->setColumnCount(2);
+    table->setRowCount(3);
+    QList<QCheckBox *> boxes;
+    for (int row = 0; row < 3; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Row %1").arg(row)));
+        auto *box = new QCheckBox(QStringLiteral("on"));
+        box->setObjectName(QStringLiteral("box%1").arg(row));
+        auto *cell = new QWidget;
+        auto *cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(0, 0, 0, 0);
+        cellLayout->addWidget(box);
+        table->setCellWidget(row, 1, cell);
+        boxes << box;
+    }
+    if (severalRows)
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto selected = [table] {
+        QStringList rows;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            rows << QString::number(index.row());
+        rows.sort();
+        return rows.join(QLatin1Char(','));
+    };
+    auto stop = [&dialog, table, &selected] {
+        const QString name = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+        return name.startsWith(QLatin1String("box"))
+                   ? QStringLiteral("%1 row %2 [%3]").arg(name).arg(table->currentRow()).arg(selected())
+                   : name;
+    };
+    QCOMPARE(stop(), QStringLiteral("lineEditFilter"));
+    QStringList forward;
+    for (int i = 0; i < (tableTakesFocus ? 5 : 4); ++i) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        forward << stop();
+    }
+    const QString one = severalRows ? QStringLiteral("2") : QString();
+    QStringList expected;
+    if (tableTakesFocus)
+        expected << QStringLiteral("tableWidgetRows");
+    for (int row = 0; row < 3; ++row)
+        expected
+            << QStringLiteral("box%1 row %1 [%2]").arg(row).arg(severalRows ? one : QString::number(row));
+    expected << QStringLiteral("pushButtonAdd");
+    QCOMPARE(forward, expected);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab);
+    QCOMPARE(stop(), QStringLiteral("box1 row 1 [%1]").arg(severalRows ? one : QStringLiteral("1")));
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(0, 0)).center());
+    QCOMPARE(table->currentRow(), 0);
+    if (tableTakesFocus)
+        QCOMPARE(stop(), QStringLiteral("tableWidgetRows"));
+    else if (severalRows)
+        QCOMPARE(stop(), QStringLiteral("box0 row 0 [0,2]")); // the click ticks the row, as before
+    else
+        QCOMPARE(stop(), QStringLiteral("box0 row 0 [0]"));
 }
 
 QTEST_MAIN(TestAppUiLoader)

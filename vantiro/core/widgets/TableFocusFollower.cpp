@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QTableView>
+#include <QTimer>
 
 void TableFocusFollower::attach(QTableView *table)
 {
@@ -19,6 +20,69 @@ TableFocusFollower::TableFocusFollower(QTableView *table) : QObject(table), tabl
     table->setTabKeyNavigation(false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     watchSelectionModel();
+    // A cell's widget becomes a child of the viewport.
+    table->viewport()->installEventFilter(this);
+    orderLater();
+}
+
+bool TableFocusFollower::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == table->viewport() && event->type() == QEvent::ChildAdded)
+        orderLater();
+    return QObject::eventFilter(watched, event);
+}
+
+void TableFocusFollower::orderLater()
+{
+    if (orderPending)
+        return;
+    orderPending = true;
+    QTimer::singleShot(0, this, [this] {
+        orderPending = false;
+        orderStops();
+    });
+}
+
+void TableFocusFollower::orderStops()
+{
+    const QAbstractItemModel *model = table->model();
+    if (!model)
+        return;
+    const QModelIndex root = table->rootIndex();
+    // After the table, or after the stop before it when the table takes no
+    // focus (Qt orders only widgets that take some).
+    QWidget *previous = table;
+    for (QWidget *before = table->previousInFocusChain();
+         previous->focusPolicy() == Qt::NoFocus && before && before != table && before != table->window();
+         before = before->previousInFocusChain())
+        if (before->focusPolicy() != Qt::NoFocus && !table->isAncestorOf(before))
+            previous = before;
+    if (previous->focusPolicy() == Qt::NoFocus)
+        return;
+    for (int row = 0; row < model->rowCount(root); ++row)
+        for (int column = 0; column < model->columnCount(root); ++column) {
+            QWidget *cellWidget = table->indexWidget(model->index(row, column, root));
+            if (!cellWidget)
+                continue;
+            QList<QWidget *> candidates{cellWidget};
+            candidates << cellWidget->findChildren<QWidget *>();
+            QList<QWidget *> stops;
+            for (QWidget *candidate : qAsConst(candidates)) {
+                // Not a combo box's list (a window of its own), nor a part of
+                // a control taken already (which moves along with it).
+                if (!(candidate->focusPolicy() & Qt::TabFocus) || candidate->window() != table->window())
+                    continue;
+                bool part = false;
+                for (const QWidget *stop : qAsConst(stops))
+                    part = part || stop->isAncestorOf(candidate);
+                if (!part)
+                    stops << candidate;
+            }
+            for (QWidget *stop : qAsConst(stops)) {
+                QWidget::setTabOrder(previous, stop);
+                previous = stop;
+            }
+        }
 }
 
 void TableFocusFollower::watchSelectionModel()
@@ -81,8 +145,21 @@ void TableFocusFollower::followFocus(QWidget *now)
     if (!cell.isValid() || cell == table->currentIndex())
         return;
     watchSelectionModel();
+    if (!watched)
+        return;
+    // A table that selects one row (or cell) shows the current one so; where
+    // the selection means more (rows ticked in a table of several), only the
+    // current cell moves.
+    QItemSelectionModel::SelectionFlags how = QItemSelectionModel::NoUpdate;
+    if (table->selectionMode() == QAbstractItemView::SingleSelection) {
+        how = QItemSelectionModel::ClearAndSelect;
+        if (table->selectionBehavior() == QAbstractItemView::SelectRows)
+            how |= QItemSelectionModel::Rows;
+        else if (table->selectionBehavior() == QAbstractItemView::SelectColumns)
+            how |= QItemSelectionModel::Columns;
+    }
     moving = true;
-    table->setCurrentIndex(cell);
+    watched->setCurrentIndex(cell, how);
     moving = false;
 }
 
