@@ -273,6 +273,8 @@ private slots:
     void removeAndAddKeepRowKeys();
     void saveWithNoRowsGivesNoSteps();
     void closingSettingKeepsTheSteps();
+    void stepsByKeyboard_data();
+    void stepsByKeyboard();
 };
 
 void TstCruiseDialogs::formsAndResourcesLoad_data()
@@ -664,7 +666,8 @@ void TstCruiseDialogs::settingFrameAndRows()
         QPushButton *remove = removeButtonAt(&dialog, row);
         QCOMPARE(remove->text(), QStringLiteral("Remove"));
         QCOMPARE(remove->objectName(), QString::number(row + 1));
-        QCOMPARE(remove->focusPolicy(), Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        QCOMPARE(remove->focusPolicy(), Qt::TabFocus);
         QCOMPARE(remove->minimumSize(), big ? QSize(94, 34) : QSize(63, 23));
     }
 
@@ -780,6 +783,49 @@ void TstCruiseDialogs::closingSettingKeepsTheSteps()
     });
     QCOMPARE(dialog.exec(), 0);
     QCOMPARE(dialog.cruiseSteps, (QStringList{"1@10", "2@20"}));
+}
+
+void TstCruiseDialogs::stepsByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// Tab goes from a step's two fields to its Remove and on to the next step,
+// the step with the focus is the one highlighted, and Return or Space on a
+// Remove removes that step.
+void TstCruiseDialogs::stepsByKeyboard()
+{
+    QFETCH(int, key);
+    DialogCruiseSetting dialog(camA, {"1@10", "2@20", "3@30"});
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTableWidget *table = tableOf(&dialog);
+    auto where = [&dialog, table]() -> QString {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (dialog.focusWidget() == editAt(&dialog, row, 0))
+                return QStringLiteral("preset %1").arg(row);
+            if (dialog.focusWidget() == editAt(&dialog, row, 1))
+                return QStringLiteral("stay %1").arg(row);
+            if (dialog.focusWidget() == removeButtonAt(&dialog, row))
+                return QStringLiteral("remove %1").arg(row);
+        }
+        return dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+    };
+    // The operator clicks into the first step's preset, then goes on by Tab.
+    QTest::mouseClick(editAt(&dialog, 0, 0), Qt::LeftButton);
+    QCOMPARE(where(), QStringLiteral("preset 0"));
+    QStringList reached;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        reached << where();
+    }
+    QCOMPARE(reached, (QStringList{"stay 0", "remove 0", "preset 1", "stay 1", "remove 1"}));
+    QCOMPARE(table->currentRow(), 1);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key(key));
+    QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3}));
 }
 
 QTEST_MAIN(TstCruiseDialogs)

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reaches a list row's "•••" menu as the operator does: a press on the row's
-// button opens its menu (which runs modally until it closes), the press's
+// button (a click, or Return or Space on the button that has the keyboard
+// focus) opens its menu (which runs modally until it closes), the press's
 // release lands on the open menu, and the entry is chosen by its text with
 // the arrow keys and Return, or with a click on the entry's place. Whatever
 // the entry opens (a question, an editor) runs before choose() returns:
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace RowMenuDriver {
 
@@ -25,6 +27,20 @@ enum class Pick
     Keys,
     Click
 };
+
+// How the menu is opened: a click on the button, or a key pressed while the
+// button has the keyboard focus.
+enum class Open
+{
+    Click,
+    Return,
+    Space
+};
+
+inline Qt::Key openingKey(Open how)
+{
+    return how == Open::Space ? Qt::Key_Space : Qt::Key_Return;
+}
 
 // What a run of choose() met.
 struct Outcome
@@ -45,7 +61,8 @@ inline QString plainText(const QAction *action)
 
 namespace Detail {
 
-inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry, Pick how, Outcome &outcome)
+inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry, Pick how, Open opened,
+                         Outcome &outcome)
 {
     outcome.menuShown = true;
     QAction *wanted = nullptr;
@@ -59,8 +76,11 @@ inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry,
     const QPointer<QMenu> open(menu);
     // The release of the press that opened the menu reaches the menu, which
     // ignores a release it saw no press for.
-    QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier,
-                        menu->mapFromGlobal(button->mapToGlobal(button->rect().center())));
+    if (opened == Open::Click)
+        QTest::mouseRelease(menu, Qt::LeftButton, Qt::NoModifier,
+                            menu->mapFromGlobal(button->mapToGlobal(button->rect().center())));
+    else
+        QTest::keyRelease(menu, openingKey(opened));
     if (!open)
         return;
     if (!wanted) {
@@ -105,8 +125,12 @@ inline void chooseInMenu(QToolButton *button, QMenu *menu, const QString &entry,
 } // namespace Detail
 
 // Presses button and chooses entry (by its text, '&' aside) in the menu that
-// opens; Escape closes the menu when the entry is not there.
-inline Outcome choose(QToolButton *button, const QString &entry, Pick how = Pick::Keys)
+// opens; Escape closes the menu when the entry is not there. Opened by a key,
+// the key goes to the button's window as a keyboard's does (to its focus
+// widget, which the caller has made the button, as the operator does by Tab);
+// no menu shown then means the key did not open it.
+inline Outcome choose(QToolButton *button, const QString &entry, Pick how = Pick::Keys,
+                      Open open = Open::Click)
 {
     Outcome outcome;
     if (!button)
@@ -120,11 +144,18 @@ inline Outcome choose(QToolButton *button, const QString &entry, Pick how = Pick
             return;
         poll.stop();
         if (pressed)
-            Detail::chooseInMenu(pressed, menu, entry, how, outcome);
+            Detail::chooseInMenu(pressed, menu, entry, how, open, outcome);
     });
     poll.start();
     // An instant-popup button runs its menu inside the press.
-    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    if (open == Open::Click) {
+        QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    } else if (QWindow *window = button->window()->windowHandle()) {
+        QTest::keyPress(window, openingKey(open));
+        // Not opened: the release follows the press where it went.
+        if (!outcome.menuShown)
+            QTest::keyRelease(window, openingKey(open));
+    }
     poll.stop();
     return outcome;
 }

@@ -52,6 +52,9 @@ public:
     // Answer of the yes/no box: 90 (OK), 91 (Cancel) or 0 (closed).
     int yesNoAnswer = 91;
     Close boxClose = Close::OkButton;
+    // While set, a message box is noted once and left open (for keys held on
+    // it); it is closed as boxClose says once this is cleared.
+    bool holdBoxes = false;
     QList<Box> boxes;
     QList<Box> questions;
     // Steps run one per tick; a step returning false is tried again next tick.
@@ -120,7 +123,13 @@ private:
     void tick()
     {
         if (auto *box = visible<DialogShowMessage>()) {
-            boxes << read(box);
+            if (box != heldBox)
+                boxes << read(box);
+            if (holdBoxes) {
+                heldBox = box;
+                return;
+            }
+            heldBox = nullptr;
             if (boxClose == Close::EscapeKey)
                 typeKey(box, Qt::Key_Escape);
             else if (boxClose == Close::ReturnKey)
@@ -159,6 +168,7 @@ private:
     QTimer timer;
     bool stepRunning = false;
     QPointer<DialogShowYesNoMessage> lastQuestion;
+    QPointer<DialogShowMessage> heldBox;
 };
 
 // Gives the window the activation a window manager gives it, then types the

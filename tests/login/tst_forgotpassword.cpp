@@ -2,6 +2,7 @@
 // loopback, with the data model's live account list and a real database file.
 #include "LoginTestKit.h"
 #include "TestCertificate.h"
+#include <HeldKey.h>
 #include <TestLogCapture.h>
 
 #include <AppGlobals.h>
@@ -301,6 +302,48 @@ private slots:
         QTRY_COMPARE(dialog->state(), int(ForgotPassword::StateSent));
         QCOMPARE(relay->mails().size(), 1);
         QCOMPARE(relay->mails().first().value("recipient").toString(), QString("ann@example.test"));
+    }
+
+    // Return held on OK, reached by Tab: one mail request however long the
+    // key stays down. The repeats reach the failure box once it opens, and
+    // the dialog again if it closed; none of them acts.
+    void heldReturnOnOkSendsOnce_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void heldReturnOnOkSendsOnce()
+    {
+        QFETCH(int, resolution);
+        appResolution = resolution;
+        relay->setMode(MailRelayDouble::Fail);
+        watcher->holdBoxes = true;
+        openDialog();
+        QVERIFY(typeAsKeyboard(dialog.data(), "ann@example.test"));
+        for (int i = 0; i < 6 && dialog->focusWidget() &&
+                        dialog->focusWidget()->objectName() != QLatin1String("toolButtonOK");
+             ++i)
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(dialog->focusWidget() ? dialog->focusWidget()->objectName() : QString(),
+                 QString("toolButtonOK"));
+        int repeatsAtBox = -1;
+        HeldKey held(dialog.data(), Qt::Key_Return, [&] {
+            if (repeatsAtBox < 0 && ModalWatcher::visible<DialogShowMessage>())
+                repeatsAtBox = held.repeats();
+            const bool done = repeatsAtBox >= 0 && held.repeats() >= repeatsAtBox + 10;
+            // The key is up: the operator closes the box.
+            if (done)
+                watcher->holdBoxes = false;
+            return done;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(held.isReleased(), 20000);
+        QTRY_VERIFY(!ModalWatcher::visible<DialogShowMessage>());
+        QTRY_VERIFY(inputEnabled());
+        QCOMPARE(dialog->state(), int(ForgotPassword::StateSendFail));
+        QCOMPARE(relay->requestCount(), 1);
+        QCOMPARE(watcher->boxTexts(), QStringList{"Send E-Mail Fail."});
+        QCOMPARE(capture.matching("Sending E-Mail ... email").size(), 1);
     }
 
     void closingIdleDialogIsCancel()

@@ -66,6 +66,13 @@ class TstLoginDetours : public QObject
         return picture.pixelColor(picture.width() / 2, 0) == QColor(Qt::white) &&
                picture.pixelColor(0, picture.height() / 2) == QColor(Qt::white);
     }
+    // Whether the link shows the focus: a white edge around its text.
+    static bool showsFocusEdge(QWidget *link)
+    {
+        const QImage picture = link->grab().toImage();
+        return picture.pixelColor(picture.width() / 2, 0) == QColor(Qt::white) &&
+               picture.pixelColor(0, picture.height() / 2) == QColor(Qt::white);
+    }
     void openForgotPassword() { QTest::mouseClick(child<ClickableLabel>("labelFotgot"), Qt::LeftButton); }
     static void clearSettings()
     {
@@ -331,6 +338,62 @@ private slots:
         QCOMPARE(reached, QString("toolButtonOK"));
         QVERIFY(marked);
         QCOMPARE(watcher->boxTexts(), QStringList{"No such E-Mail."});
+    }
+
+    // The "Forgot Password" link is reached by Tab in either layout, shows
+    // that it has the focus, and Return or Space on it opens the dialog as a
+    // click does.
+    void forgotPasswordLinkTakesKeys_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::addColumn<int>("key");
+        QTest::newRow("1080, Return") << 1080 << int(Qt::Key_Return);
+        QTest::newRow("1080, Space") << 1080 << int(Qt::Key_Space);
+        QTest::newRow("720, Return") << 720 << int(Qt::Key_Return);
+        QTest::newRow("720, Space") << 720 << int(Qt::Key_Space);
+    }
+    void forgotPasswordLinkTakesKeys()
+    {
+        QFETCH(int, resolution);
+        QFETCH(int, key);
+        Util::writeSettingInt("Setting", "Resolution", resolution);
+        window.reset();
+        window.reset(new Vantiro);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.data()));
+        QCOMPARE(appResolution, resolution);
+        QString reached;
+        bool markedBefore = true;
+        bool markedAfter = false;
+        bool pressed = false;
+        bool opened = false;
+        watcher->steps.push_back([&] {
+            if (auto *dialog = ModalWatcher::visible<ForgotPassword>()) {
+                opened = true;
+                dialog->close();
+                return true;
+            }
+            return pressed;
+        });
+        QTimer::singleShot(0, this, [&, key] {
+            window->activateWindow();
+            if (QTest::qWaitForWindowActive(window.data())) {
+                auto *link = child<ClickableLabel>("labelFotgot");
+                markedBefore = showsFocusEdge(link);
+                reached = tabTo(window.data(), "labelFotgot");
+                markedAfter = showsFocusEdge(link);
+                QTest::keyClick(window->windowHandle(), Qt::Key(key));
+            }
+            pressed = true;
+        });
+        int lastWindowClosed = -1;
+        QCOMPARE(runProgramLoop(lastWindowClosed), Finished);
+        QCOMPARE(reached, QString("labelFotgot"));
+        QVERIFY(!markedBefore);
+        QVERIFY(markedAfter);
+        QVERIFY(opened);
+        QCOMPARE(lastWindowClosed, 0);
+        QVERIFY(window->isVisible());
     }
 
     // Log-out and a layout change delete the main page while the log-in

@@ -281,6 +281,29 @@ private slots:
         QCOMPARE(dialog.getEmailList(), QStringList{"some@body.net"});
     }
 
+    // The addresses typed into the field, then Tab goes straight to Save (no
+    // stop that shows nothing on the way), and Return there saves them.
+    void recipientsByKeyboard()
+    {
+        DialogSysNotiEmail dialog(QString(), nullptr);
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *field = named<QLineEdit>(&dialog, "lineEditMail");
+        QTest::mouseClick(field, Qt::LeftButton);
+        QCOMPARE(dialog.focusWidget(), field);
+        for (const QChar c : QStringLiteral("some@body.net"))
+            QTest::keyClick(dialog.windowHandle(), c.toLatin1());
+        QCOMPARE(field->text(), QStringLiteral("some@body.net"));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(),
+                 QStringLiteral("toolButtonOK"));
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        QCOMPARE(dialog.result(), 1);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.getEmailList(), QStringList{"some@body.net"});
+    }
+
     // Cancel and the window's close leave the rule's addresses; OK replaces them.
     void recipientsThroughEditor()
     {

@@ -261,6 +261,7 @@ private slots:
     void usageEvents();
     void deviceNotices();
     void showNotificationDialogRunsModally();
+    void keysActOnTheHighlightedRow();
 };
 
 void TstNotificationList::storeFixture()
@@ -904,6 +905,52 @@ void TstNotificationList::showNotificationDialogRunsModally()
     QVERIFY(storedDisable);
     QVERIFY(!engine->getNotificationDialog());
     QVERIFY(!engine->getRules().at(0).noti.isEnable);
+}
+
+// The row the table highlights is the row the keys act on: Tab goes from
+// control to control through the rows and the highlight follows it; Space
+// opens the Enable list of the highlighted rule and the choice made there
+// changes that rule alone. A click on another rule's text moves both.
+void TstNotificationList::keysActOnTheHighlightedRow()
+{
+    auto highlighted = [this] {
+        const QModelIndexList rows = table()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    };
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    const int last = rowOf(sidBold);
+    QCOMPARE(last, 3);
+    for (int i = 0; i < 30 && !(highlighted() == last && qobject_cast<QComboBox *>(dialog->focusWidget()));
+         ++i)
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(highlighted(), last);
+    QSignalSpy changes(dialog.get(), &TargetListDialog::signalSchdeuleEnableChange);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Space);
+    QComboBox *shown = dialog->getComboBoxList().at(last);
+    QTRY_VERIFY2(shown->view()->isVisible(), "Space opened another rule's Enable list");
+    QTest::keyClick(shown->view(), Qt::Key_Down);
+    QTest::keyClick(shown->view(), Qt::Key_Return);
+    QTRY_VERIFY(!shown->view()->isVisible());
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes.at(0).at(0).toInt(), sidBold);
+    QCOMPARE(changes.at(0).at(1).toBool(), false);
+    QCOMPARE(storedEnable(sidBold), QStringLiteral("0"));
+    QCOMPARE(storedEnable(sidAll), QStringLiteral("1"));
+    QCOMPARE(storedEnable(sidTwo), QStringLiteral("1"));
+
+    // The table takes no focus: a click on a rule's text brings the focus to
+    // that rule's controls.
+    const int second = rowOf(sidTwo);
+    QTest::mouseClick(table()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table()->visualRect(table()->model()->index(second, 0)).center());
+    QCOMPARE(highlighted(), second);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Space);
+    shown = dialog->getComboBoxList().at(second);
+    QTRY_VERIFY2(shown->view()->isVisible(), "Space after the click opened another rule's Enable list");
+    QTest::keyClick(shown->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!shown->view()->isVisible());
+    QCOMPARE(changes.count(), 1);
 }
 
 QTEST_MAIN(TstNotificationList)

@@ -198,6 +198,8 @@ private slots:
     void cancelledNameDialog();
     void runThroughFrame();
     void groupUsageEvents();
+    void groupListByKeyboard_data();
+    void groupListByKeyboard();
 
     void wholeGroup();
     void headerBox();
@@ -530,6 +532,58 @@ void TestGroupDialogs::nameByKeyboard()
     QCOMPARE(finished.at(0).at(0).toInt(), 80);
     QCOMPARE(storedGroups().size(), 1);
     QCOMPARE(storedGroups().first().groupName, QStringLiteral("Hall"));
+}
+
+void TestGroupDialogs::groupListByKeyboard_data()
+{
+    QTest::addColumn<int>("resolution");
+    QTest::newRow("1080") << 1080;
+    QTest::newRow("720") << 720;
+}
+
+// The group list by keyboard alone: Tab reaches the table, an arrow key
+// chooses a group, and Tab goes on from the table to Add, Edit and Delete;
+// Return on Edit opens the name dialog for the chosen group.
+void TestGroupDialogs::groupListByKeyboard()
+{
+    QFETCH(int, resolution);
+    appResolution = resolution;
+    QVERIFY(model.addGroup("A", {}) > 0);
+    QVERIFY(model.addGroup("B", {}) > 0);
+    DialogModifyGroup dialog(storedGroups(), nullptr);
+    wire(&dialog, &DialogModifyGroup::requestGroupChange, MsgKind::GroupEdit,
+         &DialogModifyGroup::receiveGroupChangeResult);
+    auto *table = dialog.findChild<QTableWidget *>("tableWidgetGroup");
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto focusName = [&dialog] {
+        return dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+    };
+    for (int i = 0; i < 6 && dialog.focusWidget() != table; ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(focusName(), QStringLiteral("tableWidgetGroup"));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Down);
+    QCOMPARE(table->selectionModel()->selectedRows().size(), 1);
+    const int chosen = table->selectionModel()->selectedRows().first().row();
+    QStringList reached;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        reached << focusName();
+    }
+    QCOMPARE(reached, (QStringList{"toolButtonAddGroup", "toolButtonEditGroup", "toolButtonDeleteGroup"}));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab);
+    QCOMPARE(focusName(), QStringLiteral("toolButtonEditGroup"));
+    ModalScript script;
+    QString edited;
+    script.then([&edited](QWidget *modal) {
+        edited = modal->findChild<QLineEdit *>(QStringLiteral("lineEditGroupName"))->text();
+        static_cast<QDialog *>(modal)->reject();
+    });
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QCOMPARE(script.seen, QStringList{"DialogGroupAddModify|Edit Group|"});
+    QCOMPARE(edited, table->item(chosen, 1)->text());
+    QCOMPARE(responder->requestCount(), 0);
 }
 
 void TestGroupDialogs::renameAndAdd_data()

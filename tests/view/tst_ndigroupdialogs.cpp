@@ -13,6 +13,7 @@
 #include <DBManager.h>
 #include <DialogNDIGroupEdit.h>
 #include <DialogNDIManager.h>
+#include <HeldKey.h>
 #include <ModalAnswerer.h>
 #include <RowMenuDriver.h>
 
@@ -33,6 +34,7 @@
 #include <QTranslator>
 
 #include <functional>
+#include <memory>
 
 class TestNdiGroupDialogs : public QObject
 {
@@ -457,6 +459,76 @@ private slots:
             QCOMPARE(rig.handler->groupInfoList(), stored());
         }
         QCoreApplication::removeTranslator(&translator);
+    }
+
+    // Save held down by Return, from an editor opened by a click on Add in
+    // the manager run as the program runs it: one group saved; the repeats
+    // that reach the manager once the editor has closed press Add no more.
+    void heldReturnOnSaveSavesOnce_data()
+    {
+        QTest::addColumn<int>("resolution");
+        QTest::newRow("1080") << 1080;
+        QTest::newRow("720") << 720;
+    }
+    void heldReturnOnSaveSavesOnce()
+    {
+        QFETCH(int, resolution);
+        appResolution = resolution;
+        openDatabase();
+        DialogNDIManager manager;
+        ModalAnswerer answers;
+        std::unique_ptr<HeldKey> held;
+        QList<QPointer<DialogNDIGroupEdit>> editors;
+        QString reached;
+        int repeatsAtClose = -1;
+        // Every editor that shows is counted; any after the first is closed.
+        QTimer watch;
+        watch.setInterval(5);
+        connect(&watch, &QTimer::timeout, [&] {
+            auto *editor = qobject_cast<DialogNDIGroupEdit *>(QApplication::activeModalWidget());
+            if (editor && editor->isVisible() && !editors.contains(editor)) {
+                editors << editor;
+                if (editors.size() > 1)
+                    editor->reject();
+            }
+            if (held && repeatsAtClose < 0 && !editors.isEmpty() &&
+                (!editors.first() || !editors.first()->isVisible()))
+                repeatsAtClose = held->repeats();
+            // The operator closes the manager once the key is up.
+            if (held && held->isReleased() && QApplication::activeModalWidget() == &manager)
+                manager.reject();
+        });
+        watch.start();
+        DialogTestKit::whenModal(
+            [](QWidget *widget) {
+                QTest::mouseClick(static_cast<DialogNDIManager *>(widget)->addButton(), Qt::LeftButton);
+            },
+            "DialogNDIManager");
+        DialogTestKit::whenModal(
+            [&](QWidget *widget) {
+                auto *editor = static_cast<DialogNDIGroupEdit *>(widget);
+                editor->activateWindow();
+                QApplication::setActiveWindow(editor);
+                for (const QChar c : QStringLiteral("north"))
+                    QTest::keyClick(editor->windowHandle(), c.toLatin1());
+                for (int i = 0; i < 6 && editor->focusWidget() &&
+                                editor->focusWidget()->objectName() != QLatin1String("pushButtonOK");
+                     ++i)
+                    QTest::keyClick(editor->windowHandle(), Qt::Key_Tab);
+                reached = editor->focusWidget() ? editor->focusWidget()->objectName() : QString();
+                held = std::make_unique<HeldKey>(editor, Qt::Key_Return, [&] {
+                    return repeatsAtClose >= 0 && held->repeats() >= repeatsAtClose + 15;
+                });
+            },
+            "DialogNDIGroupEdit");
+        manager.exec();
+        QCOMPARE(reached, QString("pushButtonOK"));
+        QVERIFY(held && held->isReleased());
+        QCOMPARE(editors.size(), 1);
+        QCOMPARE(names(manager.table()), (QStringList{"Public", "studio", "Stage", "north"}));
+        QCOMPARE(stored().size(), 4);
+        QCOMPARE(stored().last().name, QString("north"));
+        QVERIFY(answers.seen.isEmpty());
     }
 
     // A group added by the system closes the open editor and the manager.

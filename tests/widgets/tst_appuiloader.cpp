@@ -1,4 +1,5 @@
 #include "WidgetTestHelpers.h"
+#include <HeldKey.h>
 
 #include <AppGlobals.h>
 #include <AppUiLoader.h>
@@ -11,20 +12,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableWidget>
-#include <QTranslator>
 #include <QToolButton>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -82,6 +86,43 @@ const char *const ButtonsFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><widget class="QToolButton" name="toolButtonSave"><property name="text"><string>Save</string></property></widget></item>
    <item><widget class="QToolButton" name="toolButtonMore"><property name="text"><string>More</string></property></widget></item>
    <item><widget class="QPushButton" name="pushButtonDefault"><property name="text"><string>OK</string></property><property name="default"><bool>true</bool></property></widget></item>
+  </layout>
+ </widget>
+</ui>
+)";
+
+// Every kind of control a held key reaches, in a dialog with a default button;
+// the note last, as Tab types into it.
+const char *const HeldKeysFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>HeldKeysForm</class>
+ <widget class="QWidget" name="HeldKeysForm">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="lineEditName"/></item>
+   <item><widget class="QToolButton" name="toolButtonSave"><property name="text"><string>Save</string></property></widget></item>
+   <item><widget class="QPushButton" name="pushButtonApply"><property name="text"><string>Apply</string></property></widget></item>
+   <item><widget class="QCheckBox" name="checkBoxOn"><property name="text"><string>On</string></property></widget></item>
+   <item><widget class="QComboBox" name="comboState">
+    <item><property name="text"><string>Enable</string></property></item>
+    <item><property name="text"><string>Disable</string></property></item>
+   </widget></item>
+   <item><widget class="QToolButton" name="toolButtonMore"><property name="text"><string>More</string></property></widget></item>
+   <item><widget class="QPushButton" name="pushButtonDefault"><property name="text"><string>OK</string></property><property name="default"><bool>true</bool></property></widget></item>
+   <item><widget class="QPlainTextEdit" name="plainTextNotes"/></item>
+  </layout>
+ </widget>
+</ui>
+)";
+
+// A table between two other stops, as the list dialogs have it.
+const char *const TableFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
+<ui version="4.0">
+ <class>TableForm</class>
+ <widget class="QWidget" name="TableForm">
+  <layout class="QVBoxLayout" name="layout">
+   <item><widget class="QLineEdit" name="lineEditFilter"/></item>
+   <item><widget class="QTableWidget" name="tableWidgetRows"/></item>
+   <item><widget class="QPushButton" name="pushButtonAdd"><property name="text"><string>Add</string></property></widget></item>
   </layout>
  </widget>
 </ui>
@@ -169,6 +210,10 @@ private slots:
     void languageChangeKeepsWhatCodeWrote();
     void returnPressesToolButtons_data();
     void returnPressesToolButtons();
+    void heldKeyActsOnce_data();
+    void heldKeyActsOnce();
+    void tableRowsFollowTheFocus_data();
+    void tableRowsFollowTheFocus();
 };
 
 void TestAppUiLoader::formPathFollowsLayout_data()
@@ -696,8 +741,8 @@ void TestAppUiLoader::returnPressesToolButtons_data()
     QTest::newRow("a held Return's repeats") << "toolButtonSave" << int(Qt::Key_Return) << none << true << 0 << 0;
     QTest::newRow("Return in a field, the dialog's default")
         << "lineEditName" << int(Qt::Key_Return) << none << false << 0 << 1;
-    QTest::newRow("Return on a menu button, the dialog's default")
-        << "toolButtonMore" << int(Qt::Key_Return) << none << false << 0 << 1;
+    QTest::newRow("Return on a menu button opens its menu")
+        << "toolButtonMore" << int(Qt::Key_Return) << none << false << 0 << 0;
 }
 
 // The program's action buttons are tool buttons: Return on one that Tab
@@ -725,6 +770,15 @@ void TestAppUiLoader::returnPressesToolButtons()
     more->setPopupMode(QToolButton::InstantPopup);
     QSignalSpy saves(save, &QToolButton::clicked);
     QSignalSpy defaultClicks(fallback, &QPushButton::clicked);
+    QSignalSpy menuShown(&menu, &QMenu::aboutToShow);
+    // A menu that opens runs until it closes: Escape closes it, as the operator would.
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    closer.start();
     dialog.show();
     dialog.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
@@ -738,8 +792,210 @@ void TestAppUiLoader::returnPressesToolButtons()
     QApplication::sendEvent(dialog.focusWidget(), &release);
     QCOMPARE(saves.count(), saved);
     QCOMPARE(defaultClicks.count(), defaults);
+    // Its menu is all a menu button does: Return shows it, as a click does.
+    QCOMPARE(menuShown.count(), focus == QLatin1String("toolButtonMore") && !autoRepeat ? 1 : 0);
     QVERIFY(!menu.isVisible());
     QVERIFY(dialog.isVisible());
+}
+
+void TestAppUiLoader::heldKeyActsOnce_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    // Space, then the held key: the held Return lands in the combo box's open list.
+    QTest::addColumn<bool>("openListFirst");
+    // What the press did, as "<what>=<times>" for everything that counts.
+    QTest::addColumn<QString>("acted");
+    QTest::newRow("Return on a push button")
+        << "pushButtonApply" << int(Qt::Key_Return) << false << "apply=1";
+    QTest::newRow("Space on a push button") << "pushButtonApply" << int(Qt::Key_Space) << false << "apply=1";
+    QTest::newRow("Return on a tool button") << "toolButtonSave" << int(Qt::Key_Return) << false << "save=1";
+    QTest::newRow("Space on a tool button") << "toolButtonSave" << int(Qt::Key_Space) << false << "save=1";
+    QTest::newRow("Return in a field, the dialog's default button")
+        << "lineEditName" << int(Qt::Key_Return) << false << "default=1";
+    QTest::newRow("Space on a check box") << "checkBoxOn" << int(Qt::Key_Space) << false << "toggled=1";
+    QTest::newRow("Return in a combo box's open list picks once")
+        << "comboState" << int(Qt::Key_Return) << true << "picked=1";
+    QTest::newRow("Return on a menu button opens its menu once")
+        << "toolButtonMore" << int(Qt::Key_Return) << false << "menu=1";
+    QTest::newRow("Space on a menu button opens its menu once")
+        << "toolButtonMore" << int(Qt::Key_Space) << false << "menu=1";
+    QTest::newRow("Escape closes the dialog once")
+        << "lineEditName" << int(Qt::Key_Escape) << false << "rejected=1";
+    // Typing goes on repeating: 1 press and 12 repeats.
+    QTest::newRow("a letter held in a field") << "lineEditName" << int(Qt::Key_A) << false << "typed=13";
+    QTest::newRow("Space held in a field") << "lineEditName" << int(Qt::Key_Space) << false << "typed=13";
+    QTest::newRow("Return held in a note") << "plainTextNotes" << int(Qt::Key_Return) << false << "lines=13";
+}
+
+// A held key acts once, whatever it is held on; the repeats reach the same
+// control, or the one that has the keyboard after the press (the dialog under
+// a closed list, the menu that opened), and none of them acts again.
+void TestAppUiLoader::heldKeyActsOnce()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, openListFirst);
+    QFETCH(QString, acted);
+    // The window below, which the repeats reach once the dialog has closed.
+    QDialog home;
+    home.show();
+    QDialog dialog(&home);
+    QWidget *form = loadTranslatedForm(HeldKeysFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *more = form->findChild<QToolButton *>(QStringLiteral("toolButtonMore"));
+    auto *combo = form->findChild<QComboBox *>(QStringLiteral("comboState"));
+    QVERIFY(more && combo);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Edit"));
+    menu.addAction(QStringLiteral("Delete"));
+    more->setMenu(&menu);
+    more->setPopupMode(QToolButton::InstantPopup);
+    QMap<QString, int> counts;
+    auto count = [&counts](const char *what) { return [&counts, what] { ++counts[QLatin1String(what)]; }; };
+    connect(form->findChild<QPushButton *>(QStringLiteral("pushButtonApply")), &QPushButton::clicked,
+            count("apply"));
+    connect(form->findChild<QToolButton *>(QStringLiteral("toolButtonSave")), &QToolButton::clicked,
+            count("save"));
+    connect(form->findChild<QPushButton *>(QStringLiteral("pushButtonDefault")), &QPushButton::clicked,
+            count("default"));
+    connect(form->findChild<QCheckBox *>(QStringLiteral("checkBoxOn")), &QCheckBox::toggled,
+            count("toggled"));
+    connect(combo, QOverload<int>::of(&QComboBox::activated), count("picked"));
+    connect(&menu, &QMenu::aboutToShow, count("menu"));
+    connect(&menu, &QMenu::triggered, count("chosen"));
+    connect(form->findChild<QLineEdit *>(QStringLiteral("lineEditName")), &QLineEdit::textEdited,
+            count("typed"));
+    connect(form->findChild<QPlainTextEdit *>(QStringLiteral("plainTextNotes")),
+            &QPlainTextEdit::blockCountChanged, count("lines"));
+    connect(&dialog, &QDialog::rejected, count("rejected"));
+    connect(&home, &QDialog::rejected, count("rejected"));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // Tab to the control, as the operator gets there.
+    for (int i = 0; i < 10 && !(dialog.focusWidget() && dialog.focusWidget()->objectName() == focus); ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(), focus);
+    if (openListFirst) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Space);
+        QTRY_VERIFY(combo->view()->isVisible());
+        QTest::keyClick(combo->view(), Qt::Key_Down);
+    }
+
+    // Held for a dozen repeats; a menu still open then is closed by Escape.
+    bool held = true;
+    QTimer closer;
+    closer.setInterval(5);
+    connect(&closer, &QTimer::timeout, [&held] {
+        if (QWidget *popup = QApplication::activePopupWidget(); popup && !held)
+            QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    closer.start();
+    HeldKey press(&dialog, Qt::Key(key), [&] {
+        held = press.repeats() < 12;
+        return !held;
+    });
+    QTRY_VERIFY(press.isReleased());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QStringList seen;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        seen << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
+    QCOMPARE(seen.join(QLatin1Char(' ')), acted);
+}
+
+void TestAppUiLoader::tableRowsFollowTheFocus_data()
+{
+    QTest::addColumn<bool>("tableTakesFocus");
+    QTest::addColumn<bool>("severalRows"); // ticked rows are its selection
+    QTest::newRow("table without focus, one row selected") << false << false;
+    QTest::newRow("table with focus, one row selected") << true << false;
+    QTest::newRow("table without focus, ticked rows selected") << false << true;
+}
+
+// Tab goes through the controls in a table's rows and on out of the table,
+// Shift+Tab back; the table's current row is the row of the control with the
+// focus, and a table that selects one row shows it so. A table whose
+// selection is its ticked rows keeps that selection. A click on another
+// row's text takes the focus there (or to the table, when it takes it).
+void TestAppUiLoader::tableRowsFollowTheFocus()
+{
+    QFETCH(bool, tableTakesFocus);
+    QFETCH(bool, severalRows);
+    QDialog dialog;
+    QWidget *form = loadTranslatedForm(TableFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *table = form->findChild<QTableWidget *>(QStringLiteral("tableWidgetRows"));
+    QVERIFY(table);
+    table->setFocusPolicy(tableTakesFocus ? Qt::StrongFocus : Qt::NoFocus);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(severalRows ? QAbstractItemView::MultiSelection
+                                        : QAbstractItemView::SingleSelection);
+    table->setColumnCount(2);
+    table->setRowCount(3);
+    QList<QCheckBox *> boxes;
+    for (int row = 0; row < 3; ++row) {
+        table->setItem(row, 0, new QTableWidgetItem(QStringLiteral("Row %1").arg(row)));
+        auto *box = new QCheckBox(QStringLiteral("on"));
+        box->setObjectName(QStringLiteral("box%1").arg(row));
+        auto *cell = new QWidget;
+        auto *cellLayout = new QHBoxLayout(cell);
+        cellLayout->setContentsMargins(0, 0, 0, 0);
+        cellLayout->addWidget(box);
+        table->setCellWidget(row, 1, cell);
+        boxes << box;
+    }
+    if (severalRows)
+        table->selectionModel()->select(table->model()->index(2, 0),
+                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto selected = [table] {
+        QStringList rows;
+        for (const QModelIndex &index : table->selectionModel()->selectedRows())
+            rows << QString::number(index.row());
+        rows.sort();
+        return rows.join(QLatin1Char(','));
+    };
+    auto stop = [&dialog, table, &selected] {
+        const QString name = dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString();
+        return name.startsWith(QLatin1String("box"))
+                   ? QStringLiteral("%1 row %2 [%3]").arg(name).arg(table->currentRow()).arg(selected())
+                   : name;
+    };
+    QCOMPARE(stop(), QStringLiteral("lineEditFilter"));
+    QStringList forward;
+    for (int i = 0; i < (tableTakesFocus ? 5 : 4); ++i) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+        forward << stop();
+    }
+    const QString one = severalRows ? QStringLiteral("2") : QString();
+    QStringList expected;
+    if (tableTakesFocus)
+        expected << QStringLiteral("tableWidgetRows");
+    for (int row = 0; row < 3; ++row)
+        expected
+            << QStringLiteral("box%1 row %1 [%2]").arg(row).arg(severalRows ? one : QString::number(row));
+    expected << QStringLiteral("pushButtonAdd");
+    QCOMPARE(forward, expected);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab);
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Backtab);
+    QCOMPARE(stop(), QStringLiteral("box1 row 1 [%1]").arg(severalRows ? one : QStringLiteral("1")));
+
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      table->visualRect(table->model()->index(0, 0)).center());
+    QCOMPARE(table->currentRow(), 0);
+    if (tableTakesFocus)
+        QCOMPARE(stop(), QStringLiteral("tableWidgetRows"));
+    else if (severalRows)
+        QCOMPARE(stop(), QStringLiteral("box0 row 0 [0,2]")); // the click ticks the row, as before
+    else
+        QCOMPARE(stop(), QStringLiteral("box0 row 0 [0]"));
 }
 
 QTEST_MAIN(TestAppUiLoader)

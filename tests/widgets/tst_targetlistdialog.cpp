@@ -237,6 +237,8 @@ private slots:
     void deleteQuestionDefaultsToCancel_data();
     void deleteQuestionDefaultsToCancel();
     void deviceNotices();
+    void rowMenuOpensByKeys_data();
+    void rowMenuOpensByKeys();
 };
 
 void TstTargetListDialog::builtFromItsParameters()
@@ -529,6 +531,43 @@ void TstTargetListDialog::deviceNotices()
     list->getAddButton()->click();
     QCOMPARE(refreshesSeen, 1);
     QCOMPARE(list->getDeviceList()->size(), 3);
+}
+
+void TstTargetListDialog::rowMenuOpensByKeys_data()
+{
+    QTest::addColumn<int>("open");
+    QTest::newRow("Return") << int(RowMenuDriver::Open::Return);
+    QTest::newRow("Space") << int(RowMenuDriver::Open::Space);
+}
+
+// Tab goes through the rows' controls (the table does not keep it), the row
+// of the control with the focus is the one highlighted, and Return or Space
+// on a row's "•••" opens its menu, whose entry then acts on that row.
+void TstTargetListDialog::rowMenuOpensByKeys()
+{
+    QFETCH(int, open);
+    list->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(list.get()));
+    QToolButton *button = list->getSettingButtonList().at(1);
+    QStringList reached;
+    for (int i = 0; i < 20 && list->focusWidget() != button; ++i) {
+        QTest::keyClick(list->windowHandle(), Qt::Key_Tab);
+        reached << (list->focusWidget() ? list->focusWidget()->objectName() : QString());
+    }
+    QVERIFY2(list->focusWidget() == button, qPrintable(reached.join(QLatin1Char(' '))));
+    // On its way Tab stopped on the first row's controls, then the second's.
+    QVERIFY2(reached.contains(QStringLiteral("settings0")), qPrintable(reached.join(QLatin1Char(' '))));
+    QCOMPARE(list->getTable()->currentRow(), 1);
+    QCOMPARE(list->getTable()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(list->getTable()->selectionModel()->selectedRows().at(0).row(), 1);
+
+    WidgetTest::whenModal([this](QWidget *) { list->handleModifyFinish(1, rule(2, 1), {}); });
+    const RowMenuDriver::Outcome edited = RowMenuDriver::choose(
+        button, QStringLiteral("Edit"), RowMenuDriver::Pick::Keys, RowMenuDriver::Open(open));
+    QVERIFY2(edited.menuShown, "the key did not open the row's menu");
+    QVERIFY(edited);
+    QCOMPARE(list->editorsFor, QList<int>{2});
+    QCOMPARE(list->getTable()->item(1, 0)->text(), QStringLiteral("All"));
 }
 
 QTEST_MAIN(TstTargetListDialog)

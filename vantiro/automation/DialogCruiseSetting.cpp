@@ -138,7 +138,9 @@ void DialogCruiseSetting::addStepRow(const QString &step)
 
     auto *remove = new QPushButton(tr("Remove"));
     remove->setObjectName(QString::number(rowSerial));
-    remove->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click still leaves the focus in the field being
+    // edited, whose number Save then takes as typed.
+    remove->setFocusPolicy(Qt::TabFocus);
     util.setLanguageFont(remove, 12 * Util::getAppScale());
     remove->setMinimumSize(FormChild::layoutValue(94, 63), FormChild::layoutValue(34, 23));
     remove->setStyleSheet(

@@ -6,7 +6,7 @@
 #include "CustomLineEditText.h"
 #include "FocusMark.h"
 #include "FormRetranslator.h"
-#include "ReturnClicksToolButton.h"
+#include "KeyboardRules.h"
 #include "VantiroResources.h"
 
 #include <AppGlobals.h>
@@ -100,7 +100,7 @@ QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
     setLanguageChangeEnabled(true);
     QWidget *form = load(device, parentWidget);
     FormRetranslator::takeOver(form);
-    ReturnClicksToolButton::install(form);
+    KeyboardRules::serveForm(form);
     FocusMark::install(form);
     return form;
 }

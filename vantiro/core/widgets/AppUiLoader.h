@@ -41,9 +41,9 @@ public:
     static QStringList registeredClasses();
 
     // Loads a form whose texts follow later language changes, as far as code
-    // has not written them since (FormRetranslator), whose tool buttons
-    // take Return (ReturnClicksToolButton) and whose focused button shows the
-    // focus (FocusMark).
+    // has not written them since (FormRetranslator), which follows the
+    // program's keyboard rules (KeyboardRules) and whose focused button shows
+    // the focus (FocusMark).
     QWidget *loadTranslated(QIODevice *device, QWidget *parentWidget);
 
     // ":/forms/resource/forms/<name>.ui", or "<name>_720p.ui" in the 720 layout.

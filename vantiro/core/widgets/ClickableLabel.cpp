@@ -2,6 +2,7 @@
 
 #include "PlainText.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QToolTip>
@@ -93,6 +94,24 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
             showTipAt(event->globalPos() + QPoint(TipOffsetX, 0));
     }
     isPressed = false;
+}
+
+void ClickableLabel::keyPressEvent(QKeyEvent *event)
+{
+    // A label that a form lets Tab reach is a link: the keys of a button
+    // press it, once per press.
+    const bool plain = event->modifiers() == Qt::NoModifier ||
+                       (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    const int key = event->key();
+    if (!plain || (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)) {
+        QLabel::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->isAutoRepeat() || !isEnabled())
+        return;
+    emit pressed();
+    emit clicked();
 }
 
 void ClickableLabel::mouseMoveEvent(QMouseEvent *event)

@@ -5,7 +5,8 @@
 class QTimer;
 
 // A label that reports presses, clicks, enter and leave, and can show its full
-// (uncut) text as a tooltip once the pointer rests on it.
+// (uncut) text as a tooltip once the pointer rests on it. Given a focus policy
+// (a link Tab reaches), Return, Enter and Space press it as a click does.
 class ClickableLabel : public QLabel
 {
     Q_OBJECT
@@ -36,6 +37,7 @@ public slots:
     void showTipMessageWithLastPoint();
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,6 +1,6 @@
 #include "MessageBoxSetup.h"
 
-#include "ReturnClicksToolButton.h"
+#include "KeyboardRules.h"
 
 #include <Util.h>
 #include <WindowTitle.h>
@@ -68,7 +68,7 @@ void MessageBoxSetup::setupWindow(QDialog *box, const Util &util, QLabel *title,
 
 bool MessageBoxSetup::pressOnEnter(QDialog *box, QKeyEvent *event, QAbstractButton *defaultButton)
 {
-    if (!ReturnClicksToolButton::isPlainEnter(event))
+    if (!KeyboardRules::isPlainEnter(event))
         return false;
     auto *button = qobject_cast<QAbstractButton *>(box->focusWidget());
     if (!button || button->window() != box || !button->isVisible())

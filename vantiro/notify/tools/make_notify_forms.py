@@ -80,11 +80,11 @@ def modify_form(L):
     return S.editor_end(x, L, 0)
 
 
-def tool_button(x, L, name, text):
+def tool_button(x, L, name, text, focus="Qt::NoFocus"):
     x.open("item")
     x.open("widget", class_="QToolButton", name=name)
     S.fixed(x, L["button"])
-    x.prop("focusPolicy", "enum", "Qt::NoFocus")
+    x.prop("focusPolicy", "enum", focus)
     x.prop("styleSheet", "notr",
            "QToolButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QToolButton:hover{background-color:#595959;}QToolButton:pressed{background-color:#0599ff;}"
@@ -135,8 +135,9 @@ def mail_form(L):
     S.margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
     S.spacer(x, "horizontalSpacer_Buttons")
     tool_button(x, L, "toolButtonCancel", "Cancel")
-    # The same word at both sizes.
-    tool_button(x, L, "toolButtonOK", "Save")
+    # The same word at both sizes. Tab from the address field reaches it (a
+    # click takes no focus from the field).
+    tool_button(x, L, "toolButtonOK", "Save", "Qt::TabFocus")
     x.close("layout")
     x.close("item")
     x.close("layout")

@@ -1,0 +1,142 @@
+#pragma once
+
+// A key held down as a keyboard holds it: one press, then the keyboard's
+// auto-repeat (a release and a press, both marked as repeats) from a timer,
+// so that the repeats keep coming inside whatever modal loop the press or a
+// repeat opened, then the release. Every event takes the way a keyboard's
+// takes (the window system's key event: shortcuts first, then the widget
+// with the focus) and goes to the window that has the keyboard at that
+// moment: an open menu, else the top modal window, else the window the key
+// was first pressed in or, once that has closed, the shown window below it
+// (its parent), as a window manager gives the keyboard to a dialog that
+// opens and back to the window below when it closes. The window system's
+// activation of that window comes on its own time, and a repeat can come
+// before it: the key then goes to what the window has as its focus so far,
+// or to the window itself when it has none yet. The helper sends so, without
+// activating the window first, and sends one repeat as soon as a window
+// opens while the key is down, before the window system's activation of it
+// is handled (the moment a keyboard's next repeat may well come).
+#include <QApplication>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <functional>
+
+class HeldKey : public QObject
+{
+public:
+    // Presses key in window (which should have the keyboard); repeats follow
+    // every intervalMs until releaseWhen holds (checked before each repeat),
+    // then the key is released. The press may open a modal loop, in which
+    // the repeats keep coming: the constructor returns when it has ended.
+    HeldKey(QWidget *window, Qt::Key key, std::function<bool()> releaseWhen,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier, int intervalMs = 30)
+        : home(window), key(key), modifiers(modifiers), stop(std::move(releaseWhen))
+    {
+        timer.setInterval(intervalMs);
+        connect(&timer, &QTimer::timeout, this, &HeldKey::tick);
+        timer.start();
+        qApp->installEventFilter(this);
+        send(QEvent::KeyPress, false);
+    }
+    ~HeldKey() override
+    {
+        qApp->removeEventFilter(this);
+        if (!released)
+            release();
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A window shows: a repeat is asked for with the events already
+        // waiting (which are handled before the window system's).
+        if (event->type() == QEvent::Show && !event->spontaneous() && !released) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && widget->isWindow() && widget->windowType() != Qt::Popup &&
+                widget->windowType() != Qt::ToolTip)
+                QCoreApplication::postEvent(this, new QEvent(RepeatNow), Qt::HighEventPriority);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    bool event(QEvent *event) override
+    {
+        if (event->type() != RepeatNow)
+            return QObject::event(event);
+        tick();
+        return true;
+    }
+
+    bool isReleased() const { return released; }
+    // Repeats sent so far (each a release and a press).
+    int repeats() const { return repeatCount; }
+
+    // The window a keyboard's key goes to now.
+    QWidget *keyboardWindow() const
+    {
+        if (QWidget *popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+            return modal;
+        // The window of the press, or the one below it that is still shown.
+        for (QWidget *below = home; below; below = below->parentWidget())
+            if (below->isVisible())
+                return below->window();
+        return nullptr;
+    }
+
+private:
+    static constexpr QEvent::Type RepeatNow = QEvent::Type(QEvent::User + 71);
+
+    QString text() const
+    {
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return QStringLiteral("\r");
+        case Qt::Key_Space:
+            return QStringLiteral(" ");
+        case Qt::Key_Escape:
+            return QStringLiteral("\x1b");
+        default:
+            if (key >= Qt::Key_A && key <= Qt::Key_Z)
+                return QString(QChar('a' + (key - Qt::Key_A)));
+            return QString();
+        }
+    }
+    void send(QEvent::Type type, bool autoRepeat)
+    {
+        QWidget *target = keyboardWindow();
+        if (!target || !target->windowHandle())
+            return;
+        qt_handleKeyEvent(target->windowHandle(), type, key, modifiers, text(), autoRepeat);
+    }
+    void tick()
+    {
+        if (released)
+            return;
+        if (stop && stop()) {
+            release();
+            return;
+        }
+        ++repeatCount;
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    void release()
+    {
+        released = true;
+        timer.stop();
+        send(QEvent::KeyRelease, false);
+    }
+
+    QPointer<QWidget> home;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    std::function<bool()> stop;
+    QTimer timer;
+    bool released = false;
+    int repeatCount = 0;
+};

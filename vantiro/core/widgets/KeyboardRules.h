@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+
+// The program's keyboard rules, kept by one application-wide event filter that
+// the form loader installs, so that every window follows them (message boxes
+// and dialogs made in code included):
+// - one action per key press: an auto-repeated Return, Enter, Space or Escape
+//   acts on nothing, whatever has the focus when the repeats come (a box that
+//   opened, the window under a dialog that closed); text fields still take
+//   repeated spaces, and multi-line ones repeated line breaks;
+// - plain Return or Enter presses the tool button that has the focus, as on a
+//   push button (the program's action buttons are tool buttons, which take
+//   only Space), and opens the menu of one whose menu is all it does;
+// - tables keep their current row on the control that has the focus
+//   (TableFocusFollower);
+// - a form's scroll areas, which only frame the form and show no focus, take
+//   none: Tab passes them, and a click beside the controls leaves the focus
+//   where it was.
+class KeyboardRules : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Installs the filter on the application once; later calls do nothing.
+    static void install();
+    // Installs the filter and serves the form's tables; the form's framing
+    // scroll areas take no focus.
+    static void serveForm(QWidget *form);
+    static bool isInstalled();
+    // Return, or Enter (on the keypad too), with no other modifier held.
+    static bool isPlainEnter(const QKeyEvent *key);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    explicit KeyboardRules(QObject *parent);
+    // An auto-repeated key that would press, pick, open or close something.
+    static bool isRepeatedAction(QObject *receiver, const QKeyEvent *key);
+    // Plain Return or Enter on a focused tool button: pressed (or its menu opened).
+    static bool pressToolButton(QObject *receiver, const QKeyEvent *key);
+};
