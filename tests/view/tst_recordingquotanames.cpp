@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 
