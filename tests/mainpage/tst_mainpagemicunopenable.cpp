@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 using namespace MainPageTestKit;
@@ -91,6 +92,55 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(camera.events().recordingStops, 1, 10000);
         QCOMPARE(camera.events().recordingStarts, 0);
         QCOMPARE(camera.events().uploads.size(), 0);
+        rig.closePage();
+    }
+
+    // The warning opens while the operator still holds the button; he lets go
+    // while it is open, so the page never sees the release. Once the warning is
+    // answered the button must look up again, not stay drawn pressed.
+    void micComesUpAfterTheWarning()
+    {
+        CameraConfig config =
+            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 71);
+        config.fallbackPort = false;
+        SimCamera camera(config);
+        QString error;
+        QVERIFY2(camera.start(&error), qPrintable(error));
+        CameraItem item;
+        item.device.did = 9171;
+        item.device.cameraName = config.name;
+        item.device.cameraIP = camera.http()->address().toString();
+        item.device.port = QString::number(camera.http()->port());
+        item.device.loginAccount = config.account;
+        item.device.password = config.password;
+        item.device.cameraModel = config.model;
+        item.device.status = 1;
+        item.updateModelFlags();
+
+        DialogMainPage *page = rig.openPage(1080);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page));
+        page->handleDeviceClicked(item.device.did, true, &item);
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        QVERIFY(mic->isEnabled());
+        QWindow *window = mic->window()->windowHandle();
+        QVERIFY(window);
+        const QPoint at = mic->mapTo(mic->window(), mic->rect().center());
+
+        ModalAnswerer answerer;
+        bool releasedWhileOpen = false;
+        answerer.onShown = [&](const ModalAnswerer::Seen &) {
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+            releasedWhileOpen = true;
+        };
+        // Through the window, as the mouse reaches it: the open warning keeps
+        // the release from the page.
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_COMPARE(answerer.texts().size(), 1);
+        QVERIFY(releasedWhileOpen);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(!mic->isDown());
+        QVERIFY(!page->recordingHandlerObject()->isSending());
         rig.closePage();
     }
 };

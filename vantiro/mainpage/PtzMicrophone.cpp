@@ -86,17 +86,11 @@ void PtzMicrophone::startRecording()
     }
     closeMicDialog();
     if (handler->lastRefusal() == RecordingHandler::Refusal::Microphone) {
-        WidgetUtil::showMessage(
-            QCoreApplication::translate("DialogMainPage", "Warning"),
-            QCoreApplication::translate(
-                "DialogMainPage", "The microphone could not be opened; nothing was sent to the camera."),
-            nullptr);
+        warn(QCoreApplication::translate(
+            "DialogMainPage", "The microphone could not be opened; nothing was sent to the camera."));
         return;
     }
-    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"),
-                            QCoreApplication::translate(
-                                "DialogMainPage", "Sorry, this model doesn't support\naudioing and sending."),
-                            nullptr);
+    warn(QCoreApplication::translate("DialogMainPage", "Sorry, this model doesn't support\naudioing and sending."));
 }
 
 void PtzMicrophone::stopRecording()
@@ -113,11 +107,8 @@ void PtzMicrophone::stopRecording()
     }
     closeMicDialog();
     if (silent) {
-        WidgetUtil::showMessage(
-            QCoreApplication::translate("DialogMainPage", "Warning"),
-            QCoreApplication::translate("DialogMainPage",
-                                        "No sound came from the microphone; nothing was sent to the camera."),
-            nullptr);
+        warn(QCoreApplication::translate("DialogMainPage",
+                                         "No sound came from the microphone; nothing was sent to the camera."));
     }
 }
 
@@ -144,7 +135,11 @@ void PtzMicrophone::closeMicDialog()
 
 void PtzMicrophone::warnLater(const QString &text)
 {
-    QTimer::singleShot(0, this, [text] {
-        WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), text, nullptr);
-    });
+    QTimer::singleShot(0, this, [this, text] { warn(text); });
+}
+
+void PtzMicrophone::warn(const QString &text)
+{
+    recordButton->setDown(false);
+    WidgetUtil::showMessage(QCoreApplication::translate("DialogMainPage", "Warning"), text, nullptr);
 }

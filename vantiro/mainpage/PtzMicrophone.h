@@ -52,6 +52,9 @@ private:
     void closeMicDialog();
     // A warning box, shown after the event being handled.
     void warnLater(const QString &text);
+    // Shows a warning now; the button is drawn up first, since the open box
+    // takes the release of a button still held.
+    void warn(const QString &text);
 
     QPushButton *recordButton = nullptr;
     QWidget *window = nullptr;
