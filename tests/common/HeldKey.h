@@ -16,6 +16,12 @@
 // activating the window first, and sends one repeat as soon as a window
 // opens while the key is down, before the window system's activation of it
 // is handled (the moment a keyboard's next repeat may well come).
+//
+// On X11 a repeat is a release and a press with one timestamp, and Qt marks
+// the pair as a repeat only when it has read both together; a pair read apart
+// comes unmarked. With unmarkedRepeat set, the key's events carry a scan code
+// and timestamps as the window system's do, and that repeat (counted from 1)
+// comes so. Tests that use it need Qt's private GUI include folders.
 #include <QApplication>
 #include <QPointer>
 #include <QTest>
@@ -25,6 +31,8 @@
 
 #include <functional>
 
+#include <qpa/qwindowsysteminterface.h>
+
 class HeldKey : public QObject
 {
 public:
@@ -33,8 +41,9 @@ public:
     // then the key is released. The press may open a modal loop, in which
     // the repeats keep coming: the constructor returns when it has ended.
     HeldKey(QWidget *window, Qt::Key key, std::function<bool()> releaseWhen,
-            Qt::KeyboardModifiers modifiers = Qt::NoModifier, int intervalMs = 30)
-        : home(window), key(key), modifiers(modifiers), stop(std::move(releaseWhen))
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier, int intervalMs = 30, int unmarkedRepeat = 0)
+        : home(window), key(key), modifiers(modifiers), stop(std::move(releaseWhen)),
+          unmarkedRepeat(unmarkedRepeat), intervalMs(intervalMs)
     {
         timer.setInterval(intervalMs);
         connect(&timer, &QTimer::timeout, this, &HeldKey::tick);
@@ -106,12 +115,35 @@ private:
             return QString();
         }
     }
+    // The X11 key code of the key, as a keyboard's events carry it.
+    quint32 scanCode() const
+    {
+        switch (key) {
+        case Qt::Key_Return:
+            return 36;
+        case Qt::Key_Enter:
+            return 104;
+        case Qt::Key_Space:
+            return 65;
+        case Qt::Key_Escape:
+            return 9;
+        default:
+            return 8 + quint32(key & 0x7f);
+        }
+    }
     void send(QEvent::Type type, bool autoRepeat)
     {
         QWidget *target = keyboardWindow();
         if (!target || !target->windowHandle())
             return;
-        qt_handleKeyEvent(target->windowHandle(), type, key, modifiers, text(), autoRepeat);
+        if (unmarkedRepeat == 0) {
+            qt_handleKeyEvent(target->windowHandle(), type, key, modifiers, text(), autoRepeat);
+            return;
+        }
+        QWindowSystemInterface::handleExtendedKeyEvent(
+            target->windowHandle(), time, type, key, modifiers, scanCode(), 0, 0, text(), autoRepeat);
+        // Handled now, as qt_handleKeyEvent's are.
+        QWindowSystemInterface::flushWindowSystemEvents();
     }
     void tick()
     {
@@ -122,13 +154,16 @@ private:
             return;
         }
         ++repeatCount;
-        send(QEvent::KeyRelease, true);
-        send(QEvent::KeyPress, true);
+        time += ulong(intervalMs);
+        const bool marked = repeatCount != unmarkedRepeat;
+        send(QEvent::KeyRelease, marked);
+        send(QEvent::KeyPress, marked);
     }
     void release()
     {
         released = true;
         timer.stop();
+        time += ulong(intervalMs);
         send(QEvent::KeyRelease, false);
     }
 
@@ -139,4 +174,8 @@ private:
     QTimer timer;
     bool released = false;
     int repeatCount = 0;
+    int unmarkedRepeat = 0;
+    int intervalMs = 30;
+    // The window system's time of the events, in ms.
+    ulong time = 500000;
 };

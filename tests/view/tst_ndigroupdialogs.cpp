@@ -467,12 +467,17 @@ private slots:
     void heldReturnOnSaveSavesOnce_data()
     {
         QTest::addColumn<int>("resolution");
-        QTest::newRow("1080") << 1080;
-        QTest::newRow("720") << 720;
+        // The repeat that comes unmarked, as X11 gives one that Qt read
+        // apart (0: none); the third reaches the manager below.
+        QTest::addColumn<int>("unmarkedRepeat");
+        QTest::newRow("1080") << 1080 << 0;
+        QTest::newRow("720") << 720 << 0;
+        QTest::newRow("1080, a repeat read apart") << 1080 << 3;
     }
     void heldReturnOnSaveSavesOnce()
     {
         QFETCH(int, resolution);
+        QFETCH(int, unmarkedRepeat);
         appResolution = resolution;
         openDatabase();
         DialogNDIManager manager;
@@ -516,9 +521,10 @@ private slots:
                      ++i)
                     QTest::keyClick(editor->windowHandle(), Qt::Key_Tab);
                 reached = editor->focusWidget() ? editor->focusWidget()->objectName() : QString();
-                held = std::make_unique<HeldKey>(editor, Qt::Key_Return, [&] {
-                    return repeatsAtClose >= 0 && held->repeats() >= repeatsAtClose + 15;
-                });
+                held = std::make_unique<HeldKey>(
+                    editor, Qt::Key_Return,
+                    [&] { return repeatsAtClose >= 0 && held->repeats() >= repeatsAtClose + 15; },
+                    Qt::NoModifier, 30, unmarkedRepeat);
             },
             "DialogNDIGroupEdit");
         manager.exec();

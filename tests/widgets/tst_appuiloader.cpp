@@ -212,6 +212,8 @@ private slots:
     void returnPressesToolButtons();
     void heldKeyActsOnce_data();
     void heldKeyActsOnce();
+    void quickSecondPressActs_data();
+    void quickSecondPressActs();
     void tableRowsFollowTheFocus_data();
     void tableRowsFollowTheFocus();
 };
@@ -806,26 +808,41 @@ void TestAppUiLoader::heldKeyActsOnce_data()
     QTest::addColumn<bool>("openListFirst");
     // What the press did, as "<what>=<times>" for everything that counts.
     QTest::addColumn<QString>("acted");
+    // The repeat that comes unmarked, as X11 gives one that Qt read apart
+    // (0: none).
+    QTest::addColumn<int>("unmarkedRepeat");
     QTest::newRow("Return on a push button")
-        << "pushButtonApply" << int(Qt::Key_Return) << false << "apply=1";
-    QTest::newRow("Space on a push button") << "pushButtonApply" << int(Qt::Key_Space) << false << "apply=1";
-    QTest::newRow("Return on a tool button") << "toolButtonSave" << int(Qt::Key_Return) << false << "save=1";
-    QTest::newRow("Space on a tool button") << "toolButtonSave" << int(Qt::Key_Space) << false << "save=1";
+        << "pushButtonApply" << int(Qt::Key_Return) << false << "apply=1" << 0;
+    QTest::newRow("Space on a push button") << "pushButtonApply" << int(Qt::Key_Space) << false << "apply=1" << 0;
+    QTest::newRow("Return on a tool button") << "toolButtonSave" << int(Qt::Key_Return) << false << "save=1" << 0;
+    QTest::newRow("Space on a tool button") << "toolButtonSave" << int(Qt::Key_Space) << false << "save=1" << 0;
     QTest::newRow("Return in a field, the dialog's default button")
-        << "lineEditName" << int(Qt::Key_Return) << false << "default=1";
-    QTest::newRow("Space on a check box") << "checkBoxOn" << int(Qt::Key_Space) << false << "toggled=1";
+        << "lineEditName" << int(Qt::Key_Return) << false << "default=1" << 0;
+    QTest::newRow("Space on a check box") << "checkBoxOn" << int(Qt::Key_Space) << false << "toggled=1" << 0;
     QTest::newRow("Return in a combo box's open list picks once")
-        << "comboState" << int(Qt::Key_Return) << true << "picked=1";
+        << "comboState" << int(Qt::Key_Return) << true << "picked=1" << 0;
     QTest::newRow("Return on a menu button opens its menu once")
-        << "toolButtonMore" << int(Qt::Key_Return) << false << "menu=1";
+        << "toolButtonMore" << int(Qt::Key_Return) << false << "menu=1" << 0;
     QTest::newRow("Space on a menu button opens its menu once")
-        << "toolButtonMore" << int(Qt::Key_Space) << false << "menu=1";
+        << "toolButtonMore" << int(Qt::Key_Space) << false << "menu=1" << 0;
     QTest::newRow("Escape closes the dialog once")
-        << "lineEditName" << int(Qt::Key_Escape) << false << "rejected=1";
+        << "lineEditName" << int(Qt::Key_Escape) << false << "rejected=1" << 0;
     // Typing goes on repeating: 1 press and 12 repeats.
-    QTest::newRow("a letter held in a field") << "lineEditName" << int(Qt::Key_A) << false << "typed=13";
-    QTest::newRow("Space held in a field") << "lineEditName" << int(Qt::Key_Space) << false << "typed=13";
-    QTest::newRow("Return held in a note") << "plainTextNotes" << int(Qt::Key_Return) << false << "lines=13";
+    QTest::newRow("a letter held in a field") << "lineEditName" << int(Qt::Key_A) << false << "typed=13" << 0;
+    QTest::newRow("Space held in a field") << "lineEditName" << int(Qt::Key_Space) << false << "typed=13" << 0;
+    QTest::newRow("Return held in a note") << "plainTextNotes" << int(Qt::Key_Return) << false << "lines=13" << 0;
+    // A repeat the window system gives unmarked is a repeat all the same;
+    // typing still types it.
+    QTest::newRow("Return on a tool button, a repeat read apart")
+        << "toolButtonSave" << int(Qt::Key_Return) << false << "save=1" << 4;
+    QTest::newRow("Space on a push button, a repeat read apart")
+        << "pushButtonApply" << int(Qt::Key_Space) << false << "apply=1" << 4;
+    QTest::newRow("Return in a field, a repeat read apart")
+        << "lineEditName" << int(Qt::Key_Return) << false << "default=1" << 4;
+    QTest::newRow("Escape, a repeat read apart")
+        << "lineEditName" << int(Qt::Key_Escape) << false << "rejected=1" << 4;
+    QTest::newRow("a letter held in a field, a repeat read apart")
+        << "lineEditName" << int(Qt::Key_A) << false << "typed=13" << 4;
 }
 
 // A held key acts once, whatever it is held on; the repeats reach the same
@@ -837,6 +854,7 @@ void TestAppUiLoader::heldKeyActsOnce()
     QFETCH(int, key);
     QFETCH(bool, openListFirst);
     QFETCH(QString, acted);
+    QFETCH(int, unmarkedRepeat);
     // The window below, which the repeats reach once the dialog has closed.
     QDialog home;
     home.show();
@@ -894,16 +912,63 @@ void TestAppUiLoader::heldKeyActsOnce()
             QTest::keyClick(popup, Qt::Key_Escape);
     });
     closer.start();
-    HeldKey press(&dialog, Qt::Key(key), [&] {
-        held = press.repeats() < 12;
-        return !held;
-    });
+    HeldKey press(
+        &dialog, Qt::Key(key),
+        [&] {
+            held = press.repeats() < 12;
+            return !held;
+        },
+        Qt::NoModifier, 30, unmarkedRepeat);
     QTRY_VERIFY(press.isReleased());
     QTRY_VERIFY(!QApplication::activePopupWidget());
     QStringList seen;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
         seen << QStringLiteral("%1=%2").arg(it.key()).arg(it.value());
     QCOMPARE(seen.join(QLatin1Char(' ')), acted);
+}
+
+// A press that comes soon after the key's release, but not with it, is the
+// operator's own: it acts.
+void TestAppUiLoader::quickSecondPressActs_data()
+{
+    QTest::addColumn<int>("gapMs"); // from the release to the next press
+    QTest::addColumn<int>("saved");
+    QTest::newRow("with the release: a repeat") << 0 << 1;
+    QTest::newRow("a double press") << 40 << 2;
+    QTest::newRow("a second press") << 300 << 2;
+}
+
+void TestAppUiLoader::quickSecondPressActs()
+{
+    QFETCH(int, gapMs);
+    QFETCH(int, saved);
+    QDialog dialog;
+    QWidget *form = loadTranslatedForm(HeldKeysFormUi, &dialog);
+    QVERIFY(form);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(form);
+    auto *save = form->findChild<QToolButton *>(QStringLiteral("toolButtonSave"));
+    QVERIFY(save);
+    int clicks = 0;
+    connect(save, &QToolButton::clicked, [&clicks] { ++clicks; });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(dialog.focusWidget(), save);
+    // As the window system gives a keyboard's Return: its scan code and the
+    // time of each event.
+    ulong time = 700000;
+    auto send = [&](QEvent::Type type, ulong at) {
+        QWindowSystemInterface::handleExtendedKeyEvent(
+            dialog.windowHandle(), at, type, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, QStringLiteral("\r"));
+        QWindowSystemInterface::flushWindowSystemEvents();
+    };
+    send(QEvent::KeyPress, time);
+    send(QEvent::KeyRelease, time += 90);
+    send(QEvent::KeyPress, time += ulong(gapMs));
+    send(QEvent::KeyRelease, time += 90);
+    QCOMPARE(clicks, saved);
 }
 
 void TestAppUiLoader::tableRowsFollowTheFocus_data()

@@ -79,9 +79,18 @@ bool KeyboardRules::isPlainEnter(const QKeyEvent *key)
     return plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
 }
 
-bool KeyboardRules::isRepeatedAction(QObject *receiver, const QKeyEvent *key)
+bool KeyboardRules::isRepeat(const QKeyEvent *key) const
 {
-    if (!key->isAutoRepeat())
+    if (key->isAutoRepeat())
+        return true;
+    return key->type() != QEvent::KeyRelease && key->nativeScanCode() != 0 &&
+           key->nativeScanCode() == releasedScanCode && key->timestamp() >= releasedAt &&
+           key->timestamp() - releasedAt <= SameRepeatMs;
+}
+
+bool KeyboardRules::isRepeatedAction(QObject *receiver, const QKeyEvent *key) const
+{
+    if (!isRepeat(key))
         return false;
     const int code = key->key();
     const bool lineBreak = code == Qt::Key_Return || code == Qt::Key_Enter;
@@ -95,9 +104,9 @@ bool KeyboardRules::isRepeatedAction(QObject *receiver, const QKeyEvent *key)
     return code == Qt::Key_Escape || code == Qt::Key_Select || !typesKey(widget, lineBreak);
 }
 
-bool KeyboardRules::pressToolButton(QObject *receiver, const QKeyEvent *key)
+bool KeyboardRules::pressToolButton(QObject *receiver, const QKeyEvent *key) const
 {
-    if (key->isAutoRepeat() || !isPlainEnter(key))
+    if (isRepeat(key) || !isPlainEnter(key))
         return false;
     auto *button = qobject_cast<QToolButton *>(receiver);
     if (!button || button != button->window()->focusWidget())
@@ -132,6 +141,14 @@ bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
         if (pressToolButton(watched, key)) {
             event->accept();
             return true;
+        }
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->nativeScanCode() != 0) {
+            releasedScanCode = key->nativeScanCode();
+            releasedAt = key->timestamp();
         }
         break;
     }

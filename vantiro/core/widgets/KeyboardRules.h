@@ -39,8 +39,20 @@ protected:
 
 private:
     explicit KeyboardRules(QObject *parent);
+    // A press the keyboard's auto-repeat made. The X11 window system sends
+    // each repeat as a release and a press with one timestamp, and Qt marks
+    // them as repeats only when it has read both together; one it read apart
+    // comes unmarked. A press of the key whose release came within
+    // SameRepeatMs is one of those, as no hand presses a key again so soon.
+    bool isRepeat(const QKeyEvent *key) const;
     // An auto-repeated key that would press, pick, open or close something.
-    static bool isRepeatedAction(QObject *receiver, const QKeyEvent *key);
+    bool isRepeatedAction(QObject *receiver, const QKeyEvent *key) const;
     // Plain Return or Enter on a focused tool button: pressed (or its menu opened).
-    static bool pressToolButton(QObject *receiver, const QKeyEvent *key);
+    bool pressToolButton(QObject *receiver, const QKeyEvent *key) const;
+
+    static constexpr unsigned long SameRepeatMs = 10;
+    // The last release of a key from the window system (events the program
+    // makes itself carry no scan code and are not timed).
+    quint32 releasedScanCode = 0;
+    unsigned long releasedAt = 0;
 };
