@@ -34,6 +34,27 @@ class TstMainPageMicUnopenable : public QObject
     TestLogCapture capture;
     PageRig rig;
 
+    // A camera of a model that takes the microphone's sound, on 127.0.0.<host>.
+    static CameraConfig talkCamera(int host)
+    {
+        CameraConfig config =
+            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), host);
+        config.fallbackPort = false;
+        return config;
+    }
+    static void describe(CameraItem &item, int did, const CameraConfig &config, const SimCamera &camera)
+    {
+        item.device.did = did;
+        item.device.cameraName = config.name;
+        item.device.cameraIP = camera.http()->address().toString();
+        item.device.port = QString::number(camera.http()->port());
+        item.device.loginAccount = config.account;
+        item.device.password = config.password;
+        item.device.cameraModel = config.model;
+        item.device.status = 1;
+        item.updateModelFlags();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -47,22 +68,12 @@ private slots:
 
     void holdingMicSendsNothing()
     {
-        CameraConfig config =
-            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 70);
-        config.fallbackPort = false;
+        const CameraConfig config = talkCamera(70);
         SimCamera camera(config);
         QString error;
         QVERIFY2(camera.start(&error), qPrintable(error));
         CameraItem item;
-        item.device.did = 9170;
-        item.device.cameraName = config.name;
-        item.device.cameraIP = camera.http()->address().toString();
-        item.device.port = QString::number(camera.http()->port());
-        item.device.loginAccount = config.account;
-        item.device.password = config.password;
-        item.device.cameraModel = config.model;
-        item.device.status = 1;
-        item.updateModelFlags();
+        describe(item, 9170, config, camera);
 
         DialogMainPage *page = rig.openPage(1080);
         // The device is kept as the microphone: only opening it fails.
@@ -100,22 +111,12 @@ private slots:
     // answered the button must look up again, not stay drawn pressed.
     void micComesUpAfterTheWarning()
     {
-        CameraConfig config =
-            CameraConfig::forModel(QString::fromLatin1(ModelFamilies::families[6].models[0]), 71);
-        config.fallbackPort = false;
+        const CameraConfig config = talkCamera(71);
         SimCamera camera(config);
         QString error;
         QVERIFY2(camera.start(&error), qPrintable(error));
         CameraItem item;
-        item.device.did = 9171;
-        item.device.cameraName = config.name;
-        item.device.cameraIP = camera.http()->address().toString();
-        item.device.port = QString::number(camera.http()->port());
-        item.device.loginAccount = config.account;
-        item.device.password = config.password;
-        item.device.cameraModel = config.model;
-        item.device.status = 1;
-        item.updateModelFlags();
+        describe(item, 9171, config, camera);
 
         DialogMainPage *page = rig.openPage(1080);
         page->show();
