@@ -15,19 +15,26 @@ void TableFocusFollower::attach(QTableView *table)
     new TableFocusFollower(table);
 }
 
-TableFocusFollower::TableFocusFollower(QTableView *table) : QObject(table), table(table)
+TableFocusFollower::TableFocusFollower(QTableView *table)
+    : QObject(table), table(table), tableObject(table), viewport(table->viewport())
 {
     table->setTabKeyNavigation(false);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { followFocus(now); });
     watchSelectionModel();
     // A cell's widget becomes a child of the viewport.
-    table->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
     orderLater();
+}
+
+bool TableFocusFollower::tableWhole() const
+{
+    // Its dynamic type falls back class by class as it is destroyed.
+    return qobject_cast<const QTableView *>(tableObject) != nullptr;
 }
 
 bool TableFocusFollower::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table->viewport() && event->type() == QEvent::ChildAdded)
+    if (watched == viewport.data() && event->type() == QEvent::ChildAdded && tableWhole())
         orderLater();
     return QObject::eventFilter(watched, event);
 }
@@ -141,6 +148,8 @@ QWidget *TableFocusFollower::stopIn(QWidget *cellWidget)
 
 void TableFocusFollower::followFocus(QWidget *now)
 {
+    if (!tableWhole())
+        return;
     const QModelIndex cell = cellOf(now);
     if (!cell.isValid() || cell == table->currentIndex())
         return;
@@ -165,7 +174,7 @@ void TableFocusFollower::followFocus(QWidget *now)
 
 void TableFocusFollower::followCurrent(const QModelIndex &current)
 {
-    if (moving || !current.isValid())
+    if (moving || !current.isValid() || !tableWhole())
         return;
     // The window's focus, which its keys go to (it may not be active now).
     QWidget *focus = table->window()->focusWidget();

@@ -47,7 +47,15 @@ private:
     // The control in a cell's widget that Tab would stop at, or null.
     static QWidget *stopIn(QWidget *cellWidget);
 
+    // Whether the table is still whole: while its destructor runs down to
+    // QWidget's, focus changes and its viewport's children still come, and
+    // the table's own members must not be called then.
+    bool tableWhole() const;
+
     QTableView *table = nullptr;
+    // The same object, reached without a cast while it is taken apart.
+    QObject *tableObject = nullptr;
+    QPointer<QWidget> viewport;
     QPointer<QItemSelectionModel> watched;
     bool moving = false;
     bool orderPending = false;
