@@ -7,6 +7,7 @@
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
 #include <MessageBoxSetup.h>
+#include <PlainText.h>
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
@@ -96,7 +97,7 @@ void DialogFactoryRest::addCameraLine()
     // the form's size: most of the margin above the text, a little below it,
     // the text in line with the fields.
     auto *row = new QWidget(scrollAreaWidgetContents);
-    labelCameraName = new QLabel(row);
+    labelCameraName = newPlainLabel(row);
     labelCameraName->setObjectName(QStringLiteral("labelCameraName"));
     labelCameraName->setStyleSheet(QStringLiteral("QLabel{color:#ffffff;}"));
     labelCameraName->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
