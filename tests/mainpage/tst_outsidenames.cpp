@@ -2,7 +2,9 @@
 // them: a camera named with markup and a line break is drawn as those
 // characters wherever the operator meets it (the live view's tiles and single
 // view, the maintenance table, the setup pages, the cruise and factory-reset
-// dialogs), never as markup.
+// dialogs), never as markup, and every line the program logs on the way
+// stays one line that begins with its level.
+#include "FileLogLines.h"
 #include "MainPageTestKit.h"
 
 #include <AppGlobals.h>
@@ -14,9 +16,14 @@
 #include <StackedWidgetView.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
+
+#include <memory>
 
 using namespace MainPageTestKit;
 
@@ -37,10 +44,10 @@ QStringList labelsWithNames(const QWidget *root)
             continue;
         if (!label->text().contains(CameraMark) && !label->text().contains(GroupMark))
             continue;
-        found << QStringLiteral("%1: %2")
-                     .arg(label->objectName(), label->textFormat() == Qt::PlainText
-                                                   ? QStringLiteral("plain")
-                                                   : QStringLiteral("format %1").arg(label->textFormat()));
+        found << QStringLiteral("%1: %2").arg(label->objectName(),
+                                              label->textFormat() == Qt::PlainText
+                                                  ? QStringLiteral("plain")
+                                                  : QStringLiteral("format %1").arg(label->textFormat()));
     }
     found.sort();
     return found;
@@ -70,6 +77,8 @@ private slots:
         quiet.refreshMs = 3600 * 1000;
         quiet.hostLookupMs = 3600 * 1000;
         DeviceMonitor::setIntervals(quiet);
+        QVERIFY(logFolder.isValid());
+        log = std::make_unique<FileLogLines::FileLog>(logFolder.filePath(QStringLiteral("vantiro.log")));
         QVERIFY(rig.model().open());
         ViewTestKit::CameraSpec marked;
         marked.name = CameraName;
@@ -84,7 +93,11 @@ private slots:
         QVERIFY(rig.model().addGroup(GroupName, {did, other}) > 0);
         QVERIFY(rig.logIn());
     }
-    void cleanupTestCase() { rig.close(); }
+    void cleanupTestCase()
+    {
+        rig.close();
+        log.reset();
+    }
 
     void init()
     {
@@ -152,6 +165,19 @@ private slots:
             PTZDevice device;
             QVERIFY(rig.model().model()->getPTZDeviceData(did, device));
             reset->setDeviceData(device);
+            // A wrong account is refused, and the refusal logged with the camera.
+            bool warned = false;
+            whenModal("DialogShowMessage", [&warned](QWidget *box) {
+                warned = true;
+                box->close();
+            });
+            reset->show();
+            QVERIFY(QTest::qWaitForWindowExposed(reset));
+            QTest::keyClicks(reset->findChild<QLineEdit *>(QStringLiteral("lineEditDeviceLoginAccount")),
+                             QStringLiteral("nobody"));
+            QTest::mouseClick(reset->findChild<QToolButton *>(QStringLiteral("toolButtonOK")),
+                              Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(warned, 15000);
         }
         if (dialog) {
             dialog->show();
@@ -166,7 +192,21 @@ private slots:
         QCOMPARE(found, allPlain(found));
     }
 
+    // What the places above logged (the camera's name among it) is lines of
+    // the program's form only: the name's line break did not start a line.
+    void everyLogLineBeginsWithALevel()
+    {
+        // The logger writes on its own thread.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            log->lines().filter(QStringLiteral("FactoryRest Account or password is not correct")).size(), 1,
+            15000);
+        QCOMPARE(log->strayLines(), QStringList());
+        QVERIFY(!log->lines().filter(QStringLiteral("<h1>Big</h1>\\nFATAL")).isEmpty());
+    }
+
 private:
+    QTemporaryDir logFolder;
+    std::unique_ptr<FileLogLines::FileLog> log;
     PageRig rig;
     DialogMainPage *page = nullptr;
     int did = -1;

@@ -6,6 +6,7 @@
 #include <CgiUtil.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <MessageBoxSetup.h>
 #include <PlainText.h>
 #include <TemplateUtil.h>
@@ -221,7 +222,7 @@ QString DialogFactoryRest::deviceLogText() const
 {
     return QStringLiteral("(did=[%1],cameraName[%2] IP[%3] )")
         .arg(device.did)
-        .arg(device.cameraName, device.cameraIP);
+        .arg(HeldFolder::printableName(device.cameraName), device.cameraIP);
 }
 
 void DialogFactoryRest::pressOk()
