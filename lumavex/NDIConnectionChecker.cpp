@@ -2,6 +2,8 @@
 
 #include "Util.h"
 
+#include <HeldFolder.h>
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThreadPool>
@@ -128,7 +130,7 @@ NDIConnectionChecker::~NDIConnectionChecker()
     receiverInstance = nullptr;
     Util::writeLog(7, QStringLiteral("NDIConnectionChecker::~NDIConnectionChecker index:%1 name:%2")
                           .arg(ndiIndex)
-                          .arg(ndiName));
+                          .arg(HeldFolder::printableName(ndiName)));
     control->remove(this);
 }
 
@@ -148,7 +150,9 @@ void NDIConnectionChecker::run()
     const QString who = QStringLiteral("NDIConnectionChecker::run");
     if (stopNow() || !receiverInstance)
         return;
-    Util::writeLog(7, QStringLiteral("%1 index:%2 name:%3").arg(who).arg(ndiIndex).arg(ndiName));
+    Util::writeLog(
+        7,
+        QStringLiteral("%1 index:%2 name:%3").arg(who).arg(ndiIndex).arg(HeldFolder::printableName(ndiName)));
     QElapsedTimer clock;
     clock.start();
     runtime->recvConnect(receiverInstance, source);
@@ -158,7 +162,7 @@ void NDIConnectionChecker::run()
                        QStringLiteral("%1 index:%2 name:%3 res: 0 ; NDIlib_recv_connect expired,costTime:%4")
                            .arg(who)
                            .arg(ndiIndex)
-                           .arg(ndiName)
+                           .arg(HeldFolder::printableName(ndiName))
                            .arg(clock.elapsed()));
     else
         first = runtime->recvGetNoConnections(receiverInstance);
@@ -181,10 +185,13 @@ void NDIConnectionChecker::run()
         Util::writeLog(7, QStringLiteral("%1 index:%2 name:%3 res: 0 expired,costTime:%4")
                               .arg(who)
                               .arg(ndiIndex)
-                              .arg(ndiName)
+                              .arg(HeldFolder::printableName(ndiName))
                               .arg(clock.elapsed()));
     else
-        Util::writeLog(
-            7, QStringLiteral("%1 index:%2 name:%3 res:%4").arg(who).arg(ndiIndex).arg(ndiName).arg(result));
+        Util::writeLog(7, QStringLiteral("%1 index:%2 name:%3 res:%4")
+                              .arg(who)
+                              .arg(ndiIndex)
+                              .arg(HeldFolder::printableName(ndiName))
+                              .arg(result));
     control->runUnlessStopped([&] { emit emitResult(result, ndiIndex, ndiName); });
 }

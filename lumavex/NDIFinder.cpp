@@ -2,6 +2,8 @@
 
 #include "Util.h"
 
+#include <HeldFolder.h>
+
 NDIFinder::NDIFinder(NDIlib_find_instance_t findInstance, const NdiRuntime *runtime, int findWaitMs,
                      bool watch, QObject *parent)
     : QObject(parent), findInstance(findInstance), runtime(runtime), findWaitMs(findWaitMs), watch(watch)
@@ -73,8 +75,8 @@ void NDIFinder::waitOnce(const QString &who, int r, NdiSourceList *sources, bool
             Util::writeLog(7, QStringLiteral("%1 ; index: %2 ; name: %3 ; ip: %4")
                                   .arg(who)
                                   .arg(i)
-                                  .arg(QString::fromUtf8(sources->at(i).ndiName),
-                                       QString::fromUtf8(sources->at(i).urlAddress)));
+                                  .arg(HeldFolder::printableName(sources->at(i).ndiName),
+                                       HeldFolder::printableName(sources->at(i).urlAddress)));
         // Listed now, not at the end of the pass.
         if (*sources != published)
             publish(*sources);

@@ -4,6 +4,7 @@
 #include "NDIVideoObj.h"
 #include "Util.h"
 
+#include <HeldFolder.h>
 #include <NdiMessageType.h>
 #include <NdiSharedFrameHeader.h>
 
@@ -378,7 +379,7 @@ bool NDIObj::connectAgainAfterSilence()
                .arg(QStringLiteral("NDIObj::run"))
                .arg(did)
                .arg(timing.captureTimeoutMs)
-               .arg(QString::fromUtf8(target.ndiName)));
+               .arg(HeldFolder::printableName(target.ndiName)));
     lostClock.start();
     connectAgain(target);
     return true;

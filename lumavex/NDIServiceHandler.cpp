@@ -3,6 +3,7 @@
 #include "NDIFinder.h"
 #include "Util.h"
 
+#include <HeldFolder.h>
 #include <NdiMessageBody.h>
 
 #include <QCoreApplication>
@@ -227,7 +228,8 @@ int NDIServiceHandler::getNDIIndexForRequest(const QString &ip, const QString &n
         return getNDIIndexByIp(ip);
     const int index = indexByName(ndiFullName);
     Util::writeLog(7, QStringLiteral("%1 ; input ip = %2 ; name = %3 ; ndi %4")
-                          .arg(QStringLiteral("NDIServiceHandler::getNDIIndexForRequest"), ip, ndiFullName)
+                          .arg(QStringLiteral("NDIServiceHandler::getNDIIndexForRequest"), ip,
+                               HeldFolder::printableName(ndiFullName))
                           .arg(index));
     return index;
 }
@@ -290,7 +292,7 @@ void NDIServiceHandler::rebindDids()
                 Util::writeLog(7, QStringLiteral("%1 ; did %2 ; %3 ; ndi %4 -> %5")
                                       .arg(who)
                                       .arg(did)
-                                      .arg(name)
+                                      .arg(HeldFolder::printableName(name))
                                       .arg(it.value())
                                       .arg(index));
             it.value() = index;
@@ -371,12 +373,12 @@ void NDIServiceHandler::startWaitingRequests()
                 const QDeadlineTimer due = fallbackDue.value(request.deviceDid);
                 if (due.hasExpired()) {
                     index = firstFreeOfIp(request.ipAddress);
-                    Util::writeLog(4,
-                                   QStringLiteral("%1 ; waiting did %2 ; no source is named %3 ; the first "
-                                                  "source of %4 is taken")
-                                       .arg(who)
-                                       .arg(request.deviceDid)
-                                       .arg(request.ndiFullName, request.ipAddress));
+                    Util::writeLog(
+                        4, QStringLiteral("%1 ; waiting did %2 ; no source is named %3 ; the first "
+                                          "source of %4 is taken")
+                               .arg(who)
+                               .arg(request.deviceDid)
+                               .arg(HeldFolder::printableName(request.ndiFullName), request.ipAddress));
                 } else if (!fallbackTimer.isActive() || fallbackTimer.remainingTime() > due.remainingTime()) {
                     fallbackTimer.start(int(qMax<qint64>(0, due.remainingTime())));
                 }
@@ -408,7 +410,7 @@ void NDIServiceHandler::startWaitingRequests()
                                   .arg(who)
                                   .arg(request.deviceDid)
                                   .arg(index)
-                                  .arg(name));
+                                  .arg(HeldFolder::printableName(name)));
             receiver->initResource(sources, index);
         } else {
             Util::writeLog(7, QStringLiteral("%1 ; waiting did %2 has no receiver to start, dropped")
@@ -480,14 +482,15 @@ void NDIServiceHandler::startChecker(const NDISourceInfo &entry)
     const QString name = QString::fromUtf8(source.ndiName);
     // One check per source at a time, so checks cannot pile up in the pool.
     if (checkerControl->hasChecker(name)) {
-        Util::writeLog(7, QStringLiteral("%1 ; the check of %2 is still pending").arg(who, name));
+        Util::writeLog(7, QStringLiteral("%1 ; the check of %2 is still pending")
+                              .arg(who, HeldFolder::printableName(name)));
         return;
     }
     auto *checker =
         new NDIConnectionChecker(pNDIlib_v4, source, entry.ndiIndex, timing.check, checkerControl);
     if (!checker->hasReceiver()) {
-        Util::writeLog(
-            3, QStringLiteral("%1 ; NDIlib_recv_create_v3 gave no receiver to check %2").arg(who, name));
+        Util::writeLog(3, QStringLiteral("%1 ; NDIlib_recv_create_v3 gave no receiver to check %2")
+                              .arg(who, HeldFolder::printableName(name)));
         delete checker;
         return;
     }
@@ -512,9 +515,8 @@ void NDIServiceHandler::handleCheckResult(bool online, int ndiIndex, const QStri
     if (index < 0 || index >= ndiDeviceList.size() || ndiDeviceList.at(index).ndiFullName != ndiFullName)
         index = indexByName(ndiFullName);
     if (index < 0) {
-        Util::writeLog(
-            7,
-            QStringLiteral("%1 ; %2 is no longer among the sources, result dropped").arg(who, ndiFullName));
+        Util::writeLog(7, QStringLiteral("%1 ; %2 is no longer among the sources, result dropped")
+                              .arg(who, HeldFolder::printableName(ndiFullName)));
         return;
     }
     setOnlineStatus(index, online ? 1 : 0);
@@ -633,7 +635,7 @@ void NDIServiceHandler::addWaitInitList(int ndiIndex, const QString &ip, int did
                           .arg(who, ip)
                           .arg(ndiIndex)
                           .arg(did)
-                          .arg(ndiFullName));
+                          .arg(HeldFolder::printableName(ndiFullName)));
     NDISourceInfo request;
     request.ndiFullName = ndiFullName;
     request.ipAddress = ip;
@@ -727,7 +729,7 @@ void NDIServiceHandler::editNDIGroupInfo(int editType, const NDIGroupInfo &group
                           .arg(QStringLiteral("NDIServiceHandler::editNDIGroupInfo"))
                           .arg(editType)
                           .arg(group.uid)
-                          .arg(group.name));
+                          .arg(HeldFolder::printableName(group.name)));
     if (editType == 0) {
         ndiGroupInfoList.append(group);
         return;

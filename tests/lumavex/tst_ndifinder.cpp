@@ -1,7 +1,8 @@
 // Lumavex's source search: how an NDI name and URL become company, device and
 // address (a table of odd names), the tables of one pass, and passes run
 // against the stand-in runtime (sources that come during the waits, a pass
-// that owns its copy of the sources, a stop before and during a pass).
+// that owns its copy of the sources, a sender's name logged as one line, a
+// stop before and during a pass).
 #include "NdiStandInKit.h"
 #include "TestLogCapture.h"
 
@@ -23,6 +24,7 @@ private slots:
     void passTablesGroupByCompany();
     void passSeesSourcesThatComeDuringItsWaits();
     void passOwnsItsSources();
+    void sourceNamesLoggedAsOneLine();
     void stopBeforeAPassEmitsNothing();
     void stopDuringAPassEndsItAtTheNextWait();
 
@@ -191,6 +193,26 @@ void TstNdiFinder::passSeesSourcesThatComeDuringItsWaits()
                                           "127.0.0.3:5961")),
              7);
     QCOMPARE(logs->levelOf(QStringLiteral("NDIFinder::getNDIDevice ; deviceCnt = 2 ; finish")), 7);
+}
+
+// Whoever runs a sender names it: a name with a line break in it, found
+// during a wait, is logged escaped on its one line, never as a line of its own.
+void TstNdiFinder::sourceNamesLoggedAsOneLine()
+{
+    auto searching =
+        finder({source(QStringLiteral("MAKER (<b>UNIT</b>\nFATAL 12:00:00.000 Lumavex : FORGED)"),
+                       QStringLiteral("127.0.0.2:5961"), {{QStringLiteral("appearMs"), 30}})},
+               60);
+    QVERIFY(searching);
+    QSignalSpy finished(searching.get(), &NDIFinder::emitRunFinished);
+    logs->clear();
+    searching->getNDIDevice();
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(
+        logs->matching(QStringLiteral("NDIFinder::getNDIDevice ; index: 0 ; name: ")),
+        QStringList(QStringLiteral("NDIFinder::getNDIDevice ; index: 0 ; name: MAKER (<b>UNIT</b>\\nFATAL "
+                                   "12:00:00.000 Lumavex : FORGED) ; ip: 127.0.0.2:5961")));
+    QCOMPARE(logs->texts().filter(QStringLiteral("\n")), QStringList());
 }
 
 void TstNdiFinder::passOwnsItsSources()

@@ -4,6 +4,7 @@
 
 #include "AppLog.h"
 #include "CoreUtil.h"
+#include "HeldFolder.h"
 
 namespace {
 void registerZoneTypes()
@@ -92,7 +93,8 @@ void CameraItem::setSnapshotFolderSource(const std::function<QString()> &source)
 void CameraItem::createCgiCmdSession(CameraItem *source)
 {
     appLog(7, QStringLiteral("%1 ; CameraName : %2")
-                  .arg(QStringLiteral("CameraItem::createCgiCmdSession"), device.cameraName));
+                  .arg(QStringLiteral("CameraItem::createCgiCmdSession"),
+                       HeldFolder::printableName(device.cameraName)));
     if (cgiSession) {
         connectSession(false);
         delete cgiSession;
@@ -109,7 +111,8 @@ void CameraItem::releaseCgiSession()
     if (!cgiSession)
         return;
     appLog(7, QStringLiteral("%1 ; CameraName : %2")
-                  .arg(QStringLiteral("CameraItem::releaseCgiSession"), device.cameraName));
+                  .arg(QStringLiteral("CameraItem::releaseCgiSession"),
+                       HeldFolder::printableName(device.cameraName)));
     connectSession(false);
     delete cgiSession;
     cgiSession = nullptr;

@@ -4,6 +4,7 @@
 #include "CgiReplyParser.h"
 #include "CgiRequestBuilder.h"
 #include "CoreUtil.h"
+#include "HeldFolder.h"
 #include "ModelFamilies.h"
 #include "NDIInfoReplyLog.h"
 
@@ -327,7 +328,8 @@ void CgiLinkItem::sendByType()
     if (cgiType == CGI_GET_FRAME_RATE && CoreUtil::getCgiDialect(device.cameraModel) == 3)
         appLog(3, QStringLiteral("CGI_UNKNOW_MODEL , did=[%1] IP=[%3] hostName=[%4] model=[%5]")
                       .arg(device.did)
-                      .arg(device.cameraIP, device.hostName, device.cameraModel));
+                      .arg(device.cameraIP, HeldFolder::printableName(device.hostName),
+                           HeldFolder::printableName(device.cameraModel)));
 
     startTimer(Timer::Request);
     if (plan.unsupported) {
@@ -525,17 +527,17 @@ void CgiLinkItem::replyCgiError(const QString &callerName, int code, bool log)
     outcome.hasResult = true;
     emitResult(outcome, device);
     if (log)
-        appLog(failureLogLevel(),
-               QStringLiteral("[%1]replyCgiError model=[%2] did=[%3] ip=[%4] ")
-                   .arg(callerName, device.cameraModel, QString::number(device.did), device.cameraIP));
+        appLog(failureLogLevel(), QStringLiteral("[%1]replyCgiError model=[%2] did=[%3] ip=[%4] ")
+                                      .arg(callerName, HeldFolder::printableName(device.cameraModel),
+                                           QString::number(device.did), device.cameraIP));
 }
 
 void CgiLinkItem::replyUnsupportedModel(const QString &callerName)
 {
     replyCgiError(callerName, UnsupportedModelCode, false);
-    appLog(failureLogLevel(),
-           QStringLiteral("[%1]unsupported model=[%2] did=[%3] ip=[%4] ")
-               .arg(callerName, device.cameraModel, QString::number(device.did), device.cameraIP));
+    appLog(failureLogLevel(), QStringLiteral("[%1]unsupported model=[%2] did=[%3] ip=[%4] ")
+                                  .arg(callerName, HeldFolder::printableName(device.cameraModel),
+                                       QString::number(device.did), device.cameraIP));
 }
 
 QString CgiLinkItem::networkErrorName(int code)

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "CgiReplyParser.h"
+#include "HeldFolder.h"
 #include "NDIInfoReplyLog.h"
 
 #include <QThread>
@@ -72,7 +73,7 @@ void CgiReciverHandler::makeReplyLink(QNetworkReply *replyCgiLink, qlonglong lin
     appLog(7, QStringLiteral("%1 ; thread id=%2,device.MAC=[%3] linkId=[%4] reply=[%5]")
                   .arg(QStringLiteral("CgiReciverHandler::makeReplyLink"))
                   .arg(threadNumber())
-                  .arg(it->device.cameraMAC)
+                  .arg(HeldFolder::printableName(it->device.cameraMAC))
                   .arg(linkId)
                   .arg(quintptr(replyCgiLink)));
 }
@@ -138,9 +139,11 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
 
     const PTZDevice &device = record.device;
     auto kindLine = [&](const char *text) {
-        appLog(
-            7,
-            QString::fromLatin1(text).arg(handleName).arg(threadNumber()).arg(device.cameraMAC).arg(linkId));
+        appLog(7, QString::fromLatin1(text)
+                      .arg(handleName)
+                      .arg(threadNumber())
+                      .arg(HeldFolder::printableName(device.cameraMAC))
+                      .arg(linkId));
     };
     if (error.networkError != 0) {
         appLog(4, QStringLiteral("%1 ; replyError=[%2] replyErrorMessage=[%3],linkid=[%4] IP=[%5]")
@@ -213,7 +216,7 @@ bool CgiReciverHandler::replyGetDeviceInfo(const QString &text, CgiLinkData &rec
     appLog(7, QStringLiteral("%1 ; thread id=%2,device.MAC=[%3]")
                   .arg(QStringLiteral("CgiReciverHandler::replyGetDeviceInfo"))
                   .arg(threadNumber())
-                  .arg(record.device.cameraMAC));
+                  .arg(HeldFolder::printableName(record.device.cameraMAC)));
     record.device = copy;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "CoreUtil.h"
+#include "HeldFolder.h"
 #include "PTZDevice.h"
 
 #include <QRegularExpression>
@@ -142,7 +143,8 @@ bool CgiReplyParser::parseDeviceInfo(const QString &text, PTZDevice &device, con
     firmware = withoutQuotes(firmware);
     model = withoutQuotes(model);
     appLog(7, QStringLiteral("[%1]deviceInput IP=[%2] mac=[%3] firmwareVer=[%4] model=[%5]")
-                  .arg(readerName, device.cameraIP, mac, firmware, model));
+                  .arg(readerName, device.cameraIP, HeldFolder::printableName(mac),
+                       HeldFolder::printableName(firmware), HeldFolder::printableName(model)));
     if (mac.isEmpty() && firmware.isEmpty() && model.isEmpty())
         return false;
 

@@ -4,6 +4,7 @@
 #include "CgiFunctionType.h"
 #include "CgiRequestBuilder.h"
 #include "CgiRoads.h"
+#include "HeldFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -242,7 +243,7 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
     }
     appLog(7, line.arg(QStringLiteral("CgiSenderHandler::handleSendCGI"))
                   .arg(threadNumber())
-                  .arg(device.cameraMAC)
+                  .arg(HeldFolder::printableName(device.cameraMAC))
                   .arg(linkId));
 
     QNetworkAccessManager *manager = networkManager.load();
@@ -256,7 +257,7 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
             appLog(7, QStringLiteral("%1 ;(auth) Error thread id=%2,device.MAC=[%3] linkId=[%4] reply=[%5]")
                           .arg(plan.builderName)
                           .arg(threadNumber())
-                          .arg(device.cameraMAC)
+                          .arg(HeldFolder::printableName(device.cameraMAC))
                           .arg(linkId)
                           .arg(0));
         }
@@ -267,7 +268,8 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
     if (cgiLinkData.cgiType == CGI_GET_FRAME_RATE && plan.pathAndQuery.isEmpty()) {
         appLog(3, QStringLiteral("CGI_UNKNOW_MODEL , did=[%1] IP=[%3] hostName=[%4] model=[%5]")
                       .arg(device.did)
-                      .arg(device.cameraIP, device.hostName, device.cameraModel));
+                      .arg(device.cameraIP, HeldFolder::printableName(device.hostName),
+                           HeldFolder::printableName(device.cameraModel)));
     }
 
     const QNetworkRequest request = CgiRequestBuilder::networkRequest(device, plan);
@@ -310,7 +312,7 @@ void CgiSenderHandler::handleSendCGI(CgiLinkData &cgiLinkData)
         appLog(7, QStringLiteral("%1 ;(auth) thread id=%2,device.MAC=[%3] linkId=[%4] reply=[%5]")
                       .arg(plan.builderName)
                       .arg(threadNumber())
-                      .arg(device.cameraMAC)
+                      .arg(HeldFolder::printableName(device.cameraMAC))
                       .arg(linkId)
                       .arg(quintptr(reply)));
     }
@@ -323,7 +325,9 @@ void CgiSenderHandler::sendError(const CgiLinkData &cgiLinkData, int code, const
 {
     const PTZDevice &device = cgiLinkData.device;
     appLog(logLevelFor(cgiLinkData, 2),
-           logTemplate.arg(builderName, device.cameraModel).arg(device.did).arg(device.cameraIP));
+           logTemplate.arg(builderName, HeldFolder::printableName(device.cameraModel))
+               .arg(device.did)
+               .arg(device.cameraIP));
     CgiErrorMsg error;
     error.networkError = code;
     error.errorString = networkErrorKey(code);
@@ -528,7 +532,7 @@ void CgiSenderHandler::handleTimeOutCgi()
                                       "itemBegin=[%6]")
                            .arg(name)
                            .arg(record.device.did)
-                           .arg(record.device.cameraIP, record.device.hostName)
+                           .arg(record.device.cameraIP, HeldFolder::printableName(record.device.hostName))
                            .arg(record.cgiType)
                            .arg(record.itemBegin.toString(Qt::TextDate)));
             }

@@ -6,6 +6,7 @@
 #include "CgiLinkData.h"
 #include "CgiReciverHandler.h"
 #include "CgiRoads.h"
+#include "HeldFolder.h"
 #include "MsgHandler.h"
 #include "TemplateUtil.h"
 
@@ -266,7 +267,7 @@ void CgiUtil::sendCgiRequest(CGI_FUNCTION_TYPE cgiType, const PTZDevice &device,
                QStringLiteral("%1 ; auth did=[%2] IP=[%3] model=[%4] has no dialect yet: device info first")
                    .arg(QStringLiteral("CgiUtil::sendCgiRequest"))
                    .arg(device.did)
-                   .arg(device.cameraIP, device.cameraModel));
+                   .arg(device.cameraIP, HeldFolder::printableName(device.cameraModel)));
         sendGetDeviceInfo(device, setFromTimer);
         return;
     }

@@ -3,6 +3,7 @@
 #include "AccountPassword.h"
 #include "AppLog.h"
 #include "CoreUtil.h"
+#include "HeldFolder.h"
 #include "OwnMediaFolder.h"
 
 #include <QDir>
@@ -190,8 +191,8 @@ void AccountTable::makeSnapshotFolder(const PTZAccount &account)
         return;
     if (made)
         appLog(7, QStringLiteral("Make root().mkpath OK,Account:[%1] SnapshotDir:[%2]")
-                      .arg(account.userName, account.snapshotFolder));
+                      .arg(HeldFolder::printableName(account.userName), account.snapshotFolder));
     else
         appLog(2, QStringLiteral("Make DirError,Account:[%1] SnapshotDir:[%2] %3, not made")
-                      .arg(account.userName, account.snapshotFolder, refusal));
+                      .arg(HeldFolder::printableName(account.userName), account.snapshotFolder, refusal));
 }

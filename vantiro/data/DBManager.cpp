@@ -6,6 +6,7 @@
 #include "DBManagerPrivate.h"
 #include "DBNoticeUtil.h"
 #include "DataFolder.h"
+#include "HeldFolder.h"
 #include "NdiGroupRules.h"
 #include "TemplateUtil.h"
 
@@ -435,12 +436,12 @@ bool DBManager::verifyAccountPassword(PTZAccount &account, const QString &typedP
             account.password = hashed;
             appLog(4, QStringLiteral(
                           "DBManager::verifyAccountPassword ; password of account [%1] now stored hashed")
-                          .arg(account.userName));
+                          .arg(HeldFolder::printableName(account.userName)));
         } else {
             appLog(2,
                    QStringLiteral("DBManager::verifyAccountPassword ; sqlErrLog, Upgrade password of account "
                                   "[%1] failed")
-                       .arg(account.userName));
+                       .arg(HeldFolder::printableName(account.userName)));
         }
     }
     return true;

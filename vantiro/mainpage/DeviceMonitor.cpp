@@ -9,6 +9,7 @@
 #include <CgiUtil.h>
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
+#include <HeldFolder.h>
 #include <MsgStruct.h>
 #include <TemplateUtil.h>
 #include <Util.h>
@@ -454,7 +455,7 @@ bool DeviceMonitor::checkViscaItem(ViscaCheckItem *item, DeviceList &devices)
         updateDeviceOffline(item, devices);
         appLog(3, QStringLiteral("error hostNameType, did=[%1] IP=[%2] hostName=[%3] hostNameType=[%4]")
                       .arg(device.did)
-                      .arg(device.cameraIP, device.hostName)
+                      .arg(device.cameraIP, HeldFolder::printableName(device.hostName))
                       .arg(device.hostNameType));
         return true;
     }
@@ -1027,7 +1028,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
         appLog(5, QStringLiteral("[%1] did=[%2] host=[%3] device gone, reply dropped")
                       .arg(method)
                       .arg(did)
-                      .arg(hostInfo.hostName()));
+                      .arg(HeldFolder::printableName(hostInfo.hostName())));
         return;
     }
     const PTZDevice before = device;
@@ -1035,8 +1036,9 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
     bool stored = false;
 
     if (hostInfo.error() != QHostInfo::NoError) {
-        appLog(5,
-               QStringLiteral("Look HostInfo failed! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        appLog(5, QStringLiteral("Look HostInfo failed! did=[%1] hostname=[%2] ")
+                      .arg(did)
+                      .arg(HeldFolder::printableName(device.hostName)));
         device.hostNameType = HOST_NAME_ERROR;
         if (!device.cameraIP.isEmpty()) {
             device.clearNetworkInfo();
@@ -1045,7 +1047,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                 appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] Reset IP=[%3] and "
                                          "hostNameType=[%4],orgIP=[%5] orghostNameType=[%6]")
                               .arg(did)
-                              .arg(device.hostName, device.cameraIP)
+                              .arg(HeldFolder::printableName(device.hostName), device.cameraIP)
                               .arg(device.hostNameType)
                               .arg(before.cameraIP)
                               .arg(before.hostNameType));
@@ -1061,7 +1063,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                     appLog(3, QStringLiteral("Lookup HostInfo failed! did=[%1] hostname=[%2] IP=[%4] Reset "
                                              "hostNameType=[%3]")
                                   .arg(did)
-                                  .arg(device.hostName)
+                                  .arg(HeldFolder::printableName(device.hostName))
                                   .arg(device.hostNameType)
                                   .arg(device.cameraIP));
                 saveDeviceOfflineState(device, &errors);
@@ -1071,9 +1073,9 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
             }
         }
     } else {
-        appLog(
-            7,
-            QStringLiteral("Look HostInfo success! did=[%1] hostname=[%2] ").arg(did).arg(device.hostName));
+        appLog(7, QStringLiteral("Look HostInfo success! did=[%1] hostname=[%2] ")
+                      .arg(did)
+                      .arg(HeldFolder::printableName(device.hostName)));
         device.hostNameType = HOST_NAME_SUCCESS;
         QString address;
         const QList<QHostAddress> addresses = hostInfo.addresses();
@@ -1096,7 +1098,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                 appLog(4, QStringLiteral("Update HostInfo!update IP=[%1], did=[%2] hostname=[%3] oldIP=[%4]")
                               .arg(address)
                               .arg(did)
-                              .arg(device.hostName, before.cameraIP));
+                              .arg(HeldFolder::printableName(device.hostName), before.cameraIP));
             else
                 errors += QStringLiteral("Update HostInfo! Update IP=[%1] failed! ").arg(address);
         }
@@ -1108,7 +1110,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
                                              "hostname=[%4], oldHostNameType=[%5]")
                                   .arg(device.hostNameType)
                                   .arg(did)
-                                  .arg(device.cameraIP, device.hostName)
+                                  .arg(device.cameraIP, HeldFolder::printableName(device.hostName))
                                   .arg(before.hostNameType));
             } else {
                 errors += QStringLiteral("Update HostInfo! Update hostNameType=[%1] failed! ")
@@ -1129,7 +1131,7 @@ void DeviceMonitor::handleHostReply(QHostInfo hostInfo)
         appLog(2, QStringLiteral("[%1] did=[%2] IP=[%3] hostName=[%4],")
                           .arg(method)
                           .arg(did)
-                          .arg(before.cameraIP, before.hostName) +
+                          .arg(before.cameraIP, HeldFolder::printableName(before.hostName)) +
                       errors);
 }
 
@@ -1161,7 +1163,9 @@ void DeviceMonitor::beginUpdateUtilSearchListToPtzData(uint updateDid)
                    QStringLiteral("updateAssingedDeviceState Fail, did=[%1] ip=[%2] modelName=[%3] mac=[%4] "
                                   "firmwareVer=[%5]")
                        .arg(device.did)
-                       .arg(device.cameraIP, device.cameraModel, device.cameraMAC, device.firmwareVer));
+                       .arg(device.cameraIP, HeldFolder::printableName(device.cameraModel),
+                            HeldFolder::printableName(device.cameraMAC),
+                            HeldFolder::printableName(device.firmwareVer)));
     }
 
     // 5. The caches, then one change-by-mask message per changed device.

@@ -33,6 +33,7 @@
 #include <DialogShowIPConflictMessage.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
+#include <HeldFolder.h>
 #include <MicRecordingDialog.h>
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
@@ -1550,7 +1551,7 @@ bool allowManagementButton(const char *name, bool ordinaryUser, const PTZAccount
     appLog(2, QStringLiteral("DialogMainPage::%1 refused: aid=[%2] user=[%3] type=[%4]")
                   .arg(QLatin1String(name))
                   .arg(account.aid)
-                  .arg(account.userName)
+                  .arg(HeldFolder::printableName(account.userName))
                   .arg(account.type));
     WidgetUtil::showMessage(DialogMainPage::tr("Warning"),
                             DialogMainPage::tr("Need administrator permission"), parent);

@@ -14,6 +14,7 @@
 #include <DataHandler.h>
 #include <DeviceMonitor.h>
 #include <GroupDeviceInfo.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <RecordingFileHandler.h>
 #include <UtilitySearch.h>
@@ -155,8 +156,9 @@ void MainPageData::initPageData()
     lists.setAll(accounts, login, devices, groups);
     appLog(7, QStringLiteral(
                   "DialogMainPage::initPageData ; account [%1] type %2 accounts %3 devices %4 groups %5")
-                  .arg(login.userName, QString::number(login.type), QString::number(accounts.size()),
-                       QString::number(devices.size()), QString::number(groups.size())));
+                  .arg(HeldFolder::printableName(login.userName), QString::number(login.type),
+                       QString::number(accounts.size()), QString::number(devices.size()),
+                       QString::number(groups.size())));
 }
 
 QList<PTZAccount> MainPageData::getAccountList() const
@@ -195,14 +197,14 @@ void MainPageData::modifyAccountData(EditType editType, PTZAccount &account)
 {
     const char *name = "DialogMainPage::modifyAccountData";
     appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), QLatin1String(name),
-                      account.aid, account.userName));
+                      account.aid, HeldFolder::printableName(account.userName)));
     const QString warning = listEditWarning(
         lists.editAccount(editType, account),
         QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"),
         QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"));
     if (!warning.isEmpty())
-        appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid, account.userName,
-                          account.type));
+        appLog(3, logText(warning, QLatin1String(name), int(editType), account.aid,
+                          HeldFolder::printableName(account.userName), account.type));
     emit accountEdited(editType, account);
     if (editType == EditDelete)
         return;
@@ -214,7 +216,7 @@ void MainPageData::modifyDeviceData(EditType editType, PTZDevice &device)
 {
     const char *name = "DialogMainPage::modifyDeviceData";
     appLog(7, logText(QStringLiteral("[%1]add device did=[%2]IP=[%3]MAC=[%4]"), QLatin1String(name),
-                      device.did, device.cameraIP, device.cameraMAC));
+                      device.did, device.cameraIP, HeldFolder::printableName(device.cameraMAC)));
     PTZDevice before;
     const bool known = editType == EditModify && getDevice(device.did, before);
     const QString warning =
@@ -223,7 +225,7 @@ void MainPageData::modifyDeviceData(EditType editType, PTZDevice &device)
                         QStringLiteral("[%1] No dvice existed editType=[%2],did=[%3] IP=[%4]MAC=[%5]"));
     if (!warning.isEmpty())
         appLog(3, logText(warning, QLatin1String(name), int(editType), device.did, device.cameraIP,
-                          device.cameraMAC));
+                          HeldFolder::printableName(device.cameraMAC)));
     // A camera added, or now at another address, is not shown off before it
     // was asked there (the view learns of it after this).
     if ((editType == EditAdd || known) && deviceMonitor())
@@ -235,13 +237,14 @@ void MainPageData::modifyGroupData(EditType editType, PTZGroup &group)
 {
     const char *name = "DialogMainPage::modifyGroupData";
     appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), QLatin1String(name), group.gid,
-                      group.groupName));
+                      HeldFolder::printableName(group.groupName)));
     const QString warning =
         listEditWarning(lists.editGroup(editType, group),
                         QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]"),
                         QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]"));
     if (!warning.isEmpty())
-        appLog(3, logText(warning, QLatin1String(name), int(editType), group.gid, group.groupName));
+        appLog(3, logText(warning, QLatin1String(name), int(editType), group.gid,
+                          HeldFolder::printableName(group.groupName)));
     emit groupEdited(editType, group);
 }
 
@@ -430,7 +433,9 @@ void MainPageData::handleGroupNotice(const MsgStruct &msgData)
         }
     }
     if (!text.isEmpty())
-        appLog(4, text + QStringLiteral("gid=[%1],GroupName=[%2]").arg(group.gid).arg(group.groupName));
+        appLog(4, text + QStringLiteral("gid=[%1],GroupName=[%2]")
+                             .arg(group.gid)
+                             .arg(HeldFolder::printableName(group.groupName)));
     if (hooks.rebuildGroupTables)
         hooks.rebuildGroupTables();
 }
@@ -445,13 +450,15 @@ void MainPageData::handleDeviceNotice(const MsgStruct &msgData)
                   .arg(msgData.msgType)
                   .arg(editType));
     // The camera's password never reaches a log line.
-    appLog(4, logText(QStringLiteral("%1 DeviceChange did=[%2] IP=[%3] hostName=[%14] MAC=[%11] name=[%10] "
-                                     "port=[%4] account=[%5] pw=[%6] remark=[%7] status=[%8] auth=[%9] "
-                                     "model=[%12] FWVer=[%13]"),
-                      QLatin1String(name), device.did, device.cameraIP, device.port, device.loginAccount,
-                      QStringLiteral("***"), device.remark, statusName(device.status), authName(device),
-                      device.cameraName, device.cameraMAC, device.cameraModel, device.firmwareVer,
-                      device.hostName));
+    appLog(4, logText(
+                  QStringLiteral("%1 DeviceChange did=[%2] IP=[%3] hostName=[%14] MAC=[%11] name=[%10] "
+                                 "port=[%4] account=[%5] pw=[%6] remark=[%7] status=[%8] auth=[%9] "
+                                 "model=[%12] FWVer=[%13]"),
+                  QLatin1String(name), device.did, device.cameraIP, device.port, device.loginAccount,
+                  QStringLiteral("***"), HeldFolder::printableName(device.remark), statusName(device.status),
+                  authName(device), HeldFolder::printableName(device.cameraName),
+                  HeldFolder::printableName(device.cameraMAC), HeldFolder::printableName(device.cameraModel),
+                  HeldFolder::printableName(device.firmwareVer), HeldFolder::printableName(device.hostName)));
 
     if (msgData.wndUid != MsgPoster::MainPage)
         modifyDeviceData(EditType(editType), device);
@@ -550,13 +557,15 @@ void MainPageData::handleDeviceMaskNotice(const MsgStruct &msgData)
             deviceInfo = true;
     }
     if (mask & DeviceChangeList::ChangeCameraMAC)
-        text += QStringLiteral(" MAC change MAC=[%1]").arg(device.cameraMAC);
+        text += QStringLiteral(" MAC change MAC=[%1]").arg(HeldFolder::printableName(device.cameraMAC));
     if (mask & DeviceChangeList::ChangeFirmwareVer) {
-        text += QStringLiteral(" Firmware_Change FWVer=[%1]").arg(device.firmwareVer);
+        text +=
+            QStringLiteral(" Firmware_Change FWVer=[%1]").arg(HeldFolder::printableName(device.firmwareVer));
         managementRow = true;
     }
     if (mask & DeviceChangeList::ChangeCameraModel) {
-        text += QStringLiteral(" ModelName_Change mode=[%1]").arg(device.cameraModel);
+        text +=
+            QStringLiteral(" ModelName_Change mode=[%1]").arg(HeldFolder::printableName(device.cameraModel));
         setupRow = authQuery = true;
     }
     if (mask & DeviceChangeList::ChangeStatus) {
@@ -645,7 +654,7 @@ void MainPageData::handleDeviceMaskNotice(const MsgStruct &msgData)
     if (!text.isEmpty())
         appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] hostName=[%3]")
                           .arg(device.did)
-                          .arg(device.cameraIP, device.hostName) +
+                          .arg(device.cameraIP, HeldFolder::printableName(device.hostName)) +
                       text);
 }
 
@@ -671,7 +680,8 @@ void MainPageData::handleAccountNotice(const MsgStruct &msgData)
     }
     if (!text.isEmpty())
         appLog(4, text + logText(QStringLiteral("aid=[%1],AccountName=[%2] email=[%3] type=[%4]"),
-                                 account.aid, account.userName, account.email, account.type));
+                                 account.aid, HeldFolder::printableName(account.userName),
+                                 HeldFolder::printableName(account.email), account.type));
 }
 
 void MainPageData::handleGroupDevicesNotice(const MsgStruct &msgData)
@@ -692,7 +702,7 @@ void MainPageData::handleGroupDevicesNotice(const MsgStruct &msgData)
             dataHandler->getPTZDeviceData(pair.did, device);
         }
         text += logText(QStringLiteral(" (Gid:[%1]GroupName=[%2] did:[%3]Ip=[%4])"), pair.gid,
-                        group.groupName, pair.did, device.cameraIP);
+                        HeldFolder::printableName(group.groupName), pair.did, device.cameraIP);
         if (hooks.showGroupDevice)
             hooks.showGroupDevice(msgData.subMsgType, pair.gid, pair.did);
     }
@@ -761,10 +771,12 @@ void MainPageData::sendCgiDeviceInfoCmd()
             if (seen && !device.cameraMAC.isEmpty() && !device.cameraModel.isEmpty() &&
                 !device.firmwareVer.isEmpty() && device.hostNameType == USE_IP_MODE)
                 continue;
-            QString line = logText(
-                QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
-                               "firmwareVer=[%4](did=[%5])"),
-                device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer, device.did);
+            QString line =
+                logText(QStringLiteral("DEVICE_STATUS_ON  not in utility cameraName[%1] IP[%2] Model[%3] "
+                                       "firmwareVer=[%4](did=[%5])"),
+                        HeldFolder::printableName(device.cameraName), device.cameraIP,
+                        HeldFolder::printableName(device.cameraModel),
+                        HeldFolder::printableName(device.firmwareVer), device.did);
             if (seen)
                 line += QStringLiteral(" hostNameType=[%1]").arg(device.hostNameStatusText());
             appLog(7, line);
@@ -774,8 +786,9 @@ void MainPageData::sendCgiDeviceInfoCmd()
             appLog(7, logText(
                           QStringLiteral(
                               "DEVICE_STATUS_OFF cameraName[%1] IP[%2] Model[%3] firmwareVer=[%4](did=[%5])"),
-                          device.cameraName, device.cameraIP, device.cameraModel, device.firmwareVer,
-                          device.did));
+                          HeldFolder::printableName(device.cameraName), device.cameraIP,
+                          HeldFolder::printableName(device.cameraModel),
+                          HeldFolder::printableName(device.firmwareVer), device.did));
         }
     }
     if (DeviceMonitor *monitor = deviceMonitor())
@@ -812,7 +825,7 @@ void MainPageData::receiveCgiDeviceInfo(PTZDevice device)
                QStringLiteral("%1 ; did=[%2] ip=[%3] reply MAC [%4] is not a MAC; only the dialect is used")
                    .arg(QLatin1String(name))
                    .arg(device.did)
-                   .arg(device.cameraIP, device.cameraMAC));
+                   .arg(device.cameraIP, HeldFolder::printableName(device.cameraMAC)));
 
     const DeviceList cached = getDeviceList();
     bool atAddress = false;
@@ -939,8 +952,11 @@ void MainPageData::correctDeviceDataAtLogin()
         appLog(4, QStringLiteral(
                       "%8 ; id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
                       .arg(device.did)
-                      .arg(device.cameraName, device.cameraIP, device.cameraMAC, device.cameraModel,
-                           device.firmwareVer, device.hostName, QLatin1String(name)));
+                      .arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
+                           HeldFolder::printableName(device.cameraMAC),
+                           HeldFolder::printableName(device.cameraModel),
+                           HeldFolder::printableName(device.firmwareVer),
+                           HeldFolder::printableName(device.hostName), QLatin1String(name)));
         const QString report = device.removeLineBreaks();
         if (report.isEmpty())
             continue;
@@ -948,7 +964,7 @@ void MainPageData::correctDeviceDataAtLogin()
         appLog(4, QStringLiteral("%1 Correct Device Data, id=[%2] Name=[%3] IP=[%4]")
                       .arg(QLatin1String(name))
                       .arg(device.did)
-                      .arg(device.cameraName, device.cameraIP));
+                      .arg(HeldFolder::printableName(device.cameraName), device.cameraIP));
         corrected.append(device);
     }
     for (PTZDevice &device : corrected) {
@@ -958,7 +974,8 @@ void MainPageData::correctDeviceDataAtLogin()
         } else {
             appLog(2, QStringLiteral("updatePTZDeviceData Failed!id=[%1] Name=[%2] IP=[%3] MAC=[%4] ")
                           .arg(device.did)
-                          .arg(device.cameraName, device.cameraIP, device.cameraMAC));
+                          .arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
+                               HeldFolder::printableName(device.cameraMAC)));
         }
     }
 }

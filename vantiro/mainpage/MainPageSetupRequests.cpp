@@ -12,6 +12,7 @@
 
 #include <AppLog.h>
 #include <DataHandler.h>
+#include <HeldFolder.h>
 #include <ImportDeviceItem.h>
 #include <SettingUtil.h>
 #include <Util.h>
@@ -331,7 +332,7 @@ bool MainPageSetupRequests::checkDeviceSameHostNameInDB(MsgStruct requestMsg, QS
         logMsg = QStringLiteral("[%1]editType=[%2] hostname=[%3] hostname is already Existing.")
                      .arg(QStringLiteral("DialogMainPage::checkDeviceSameHostNameInDB"))
                      .arg(requestMsg.subMsgType)
-                     .arg(device.hostName);
+                     .arg(HeldFolder::printableName(device.hostName));
         errorMsg = tr("This device's hostname is already existing.") + holderLine(other, other.hostName);
         return false;
     }
@@ -500,7 +501,7 @@ void MainPageSetupRequests::handleSetupGroupChange(MsgStruct requestMsg)
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
                   .arg(QStringLiteral("DialogMainPage::handleSetupGroupChange"))
                   .arg(group->gid)
-                  .arg(group->groupName)
+                  .arg(HeldFolder::printableName(group->groupName))
                   .arg(requestMsg.subMsgType));
     QString errorMsg;
     bool result = false;
@@ -519,7 +520,7 @@ void MainPageSetupRequests::handleSetupGroupChange(MsgStruct requestMsg)
         appLog(7, QStringLiteral("[%1]modify group success, gid=[%2]name=[%3] editType=[%4] ")
                       .arg(QStringLiteral("DialogMainPage::handleSetupGroupChange"))
                       .arg(group->gid)
-                      .arg(group->groupName)
+                      .arg(HeldFolder::printableName(group->groupName))
                       .arg(requestMsg.subMsgType));
         msgUtil.postGroup(MsgPoster::MainPage, MsgKind::GroupEdit, requestMsg.subMsgType, *group);
     }
@@ -544,21 +545,25 @@ bool MainPageSetupRequests::handleSetupGroupModify(MsgStruct requestMsg, QString
     case EditAdd:
         if (known) {
             appLog(2, QStringLiteral("Add Group,gid is already existing,groupName[%1](gid=%2)")
-                          .arg(group.groupName)
+                          .arg(HeldFolder::printableName(group.groupName))
                           .arg(group.gid));
             return false;
         }
         if (!dataHandler || !dataHandler->addGroup(group)) {
             errorMsg = tr("Add group date Fail.");
-            appLog(2, QStringLiteral("Add group Fail name=[%1]").arg(group.groupName));
+            appLog(
+                2,
+                QStringLiteral("Add group Fail name=[%1]").arg(HeldFolder::printableName(group.groupName)));
             return false;
         }
-        appLog(4, QStringLiteral("Add groupName [%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        appLog(4, QStringLiteral("Add groupName [%1](gid=%2)")
+                      .arg(HeldFolder::printableName(group.groupName))
+                      .arg(group.gid));
         break;
     case EditModify:
         if (!known) {
             appLog(2, QStringLiteral("Modify Group Name:Can't found groupName[%1](gid=%2)")
-                          .arg(group.groupName)
+                          .arg(HeldFolder::printableName(group.groupName))
                           .arg(group.gid));
             return false;
         }
@@ -572,11 +577,13 @@ bool MainPageSetupRequests::handleSetupGroupModify(MsgStruct requestMsg, QString
         if (!dataHandler || !dataHandler->modifyGroup(group)) {
             errorMsg = tr("Update group date Fail.");
             appLog(2, QStringLiteral("Update group Fail ,groupName[%1](gid=%2)")
-                          .arg(group.groupName)
+                          .arg(HeldFolder::printableName(group.groupName))
                           .arg(group.gid));
             return false;
         }
-        appLog(4, QStringLiteral("Update groupName [%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        appLog(4, QStringLiteral("Update groupName [%1](gid=%2)")
+                      .arg(HeldFolder::printableName(group.groupName))
+                      .arg(group.gid));
         break;
     default:
         appLog(2, QStringLiteral("Unknow type=[%1](gid=%2)").arg(requestMsg.subMsgType).arg(group.gid));
@@ -598,12 +605,15 @@ bool MainPageSetupRequests::handleSetupGroupDelete(MsgStruct requestMsg, QString
     EditPTZDeviceList deviceEdits;
     EditPTZAccountList accountEdits;
     if (!dataHandler || !dataHandler->deleteGroup(group, deviceEdits, accountEdits)) {
-        appLog(3,
-               QStringLiteral("Delete group Fail,GroupName[%1](gid=%2)").arg(group.groupName).arg(group.gid));
+        appLog(3, QStringLiteral("Delete group Fail,GroupName[%1](gid=%2)")
+                      .arg(HeldFolder::printableName(group.groupName))
+                      .arg(group.gid));
         errorMsg = tr("Fetch database error.");
         return false;
     }
-    appLog(4, QStringLiteral("Delete group name[%1](gid=%2)").arg(group.groupName).arg(group.gid));
+    appLog(4, QStringLiteral("Delete group name[%1](gid=%2)")
+                  .arg(HeldFolder::printableName(group.groupName))
+                  .arg(group.gid));
     editCachedGroup(EditType(requestMsg.subMsgType), group);
     for (EditPTZDevice &entry : deviceEdits)
         editCachedDevice(entry.editType, entry.device);

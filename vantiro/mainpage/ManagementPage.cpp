@@ -19,6 +19,7 @@
 #include <DialogMultiFirmwareUpdate.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
+#include <HeldFolder.h>
 #include <SwitchControl.h>
 #include <UdpWakeUpThread.h>
 #include <ViscaOipControl.h>
@@ -882,7 +883,7 @@ static bool beginMaintenanceRequest(Action action, int did, bool stopped, bool o
     if (ordinaryUser) {
         appLog(2, QStringLiteral("DialogMainPage maintenance request refused: aid=[%1] user=[%2] type=[%3]")
                       .arg(account.aid)
-                      .arg(account.userName)
+                      .arg(HeldFolder::printableName(account.userName))
                       .arg(account.type));
         WidgetUtil::showMessage(
             QCoreApplication::translate("DialogMainPage", "Warning"),
@@ -1051,15 +1052,16 @@ void ManagementPage::showRebootResult(PTZDevice device, QNetworkReply::NetworkEr
     // The prepared texts stay unshown: the row shows the camera going off.
     if (errReply != QNetworkReply::NoError) {
         appLog(4, QStringLiteral("%1 %2!\n%3(%4)")
-                      .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "reboot fail"))
+                      .arg(HeldFolder::printableName(device.cameraName),
+                           QCoreApplication::translate("DialogMainPage", "reboot fail"))
                       .arg(QString::fromLatin1(
                           QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(errReply)))
                       .arg(int(errReply)));
         return;
     }
-    appLog(4,
-           QStringLiteral("%1 %2").arg(
-               device.cameraName, QCoreApplication::translate("DialogMainPage", "rebooted successfully!")));
+    appLog(4, QStringLiteral("%1 %2").arg(
+                  HeldFolder::printableName(device.cameraName),
+                  QCoreApplication::translate("DialogMainPage", "rebooted successfully!")));
     DeviceList devices = host.deviceList();
     DeviceChangeList changes;
     bool found = false;
@@ -1104,7 +1106,8 @@ void ManagementPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiE
                                                  QCoreApplication::translate("DialogMainPage", "failed"));
         appLog(4,
                QStringLiteral("%1 %2 %3!\n%4(%5)")
-                   .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "factory reset"),
+                   .arg(HeldFolder::printableName(device.cameraName),
+                        QCoreApplication::translate("DialogMainPage", "factory reset"),
                         QCoreApplication::translate("DialogMainPage", "failed"),
                         cgiErrorMsg.errorString.isEmpty() ? cgiErrorMsg.httpReason : cgiErrorMsg.errorString)
                    .arg(cgiErrorMsg.networkError));
@@ -1146,7 +1149,8 @@ void ManagementPage::showFactoryResetResult(PTZDevice &device, CgiErrorMsg &cgiE
             updateManagementDeviceStatus(entry, resetText);
     }
     appLog(4, QStringLiteral("%1 %2 %3!")
-                  .arg(device.cameraName, QCoreApplication::translate("DialogMainPage", "factory reset"),
+                  .arg(HeldFolder::printableName(device.cameraName),
+                       QCoreApplication::translate("DialogMainPage", "factory reset"),
                        QCoreApplication::translate("DialogMainPage", "successed")));
 }
 
@@ -1162,7 +1166,7 @@ void ManagementPage::updateMultiDeviceFirmware()
         appLog(2, QStringLiteral(
                       "DialogMainPage::updateMultiDeviceFirmware refused: aid=[%1] user=[%2] type=[%3]")
                       .arg(account.aid)
-                      .arg(account.userName)
+                      .arg(HeldFolder::printableName(account.userName))
                       .arg(account.type));
         WidgetUtil::showMessage(
             QCoreApplication::translate("DialogMainPage", "Warning"),

@@ -3,6 +3,7 @@
 #include "NotifyTls.h"
 
 #include <AppLog.h>
+#include <HeldFolder.h>
 #include <Util.h>
 
 #include <QJsonDocument>
@@ -189,7 +190,7 @@ void SendEmail::handleTimeout()
         return;
     appLog(2, QStringLiteral("SendEmail::handleTimeout ; no answer from the mail relay within %1 ms [%2]")
                   .arg(timeoutMs)
-                  .arg(recipient));
+                  .arg(HeldFolder::printableName(recipient)));
     timedOut = true;
     activeReply->abort(); // finishes the reply: requestFinished reports the failure
 }
@@ -212,7 +213,7 @@ void SendEmail::reportResult(int status)
 {
     sending = false;
     if (status == 200) {
-        appLog(4, QStringLiteral("Send Email Success.[%1]").arg(recipient));
+        appLog(4, QStringLiteral("Send Email Success.[%1]").arg(HeldFolder::printableName(recipient)));
         emit sendSuccess();
         return;
     }

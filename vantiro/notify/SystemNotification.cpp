@@ -10,6 +10,7 @@
 #include <DeviceChangeList.h>
 #include <DialogShowMessage.h>
 #include <EditType.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <MsgReciverObj.h>
 #include <PTZGroup.h>
@@ -408,7 +409,8 @@ void SystemNotification::startMail(const QString &where, const QString &address,
     connect(mail, &SendEmail::sendFail, this, reported);
     ++openMails;
     mail->sendMail(functionType);
-    appLog(4, QStringLiteral("%1 Sending E-Mail ... email[%2]").arg(where, address));
+    appLog(4,
+           QStringLiteral("%1 Sending E-Mail ... email[%2]").arg(where, HeldFolder::printableName(address)));
 }
 
 void SystemNotification::handleSendSuccess()

@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "DiscoveryDatagram.h"
+#include "HeldFolder.h"
 #include "NetworkInterfaceMonitor.h"
 
 #include <QPointer>
@@ -341,7 +342,9 @@ bool UtilitySearch::getUtilitySearchCamInfoList(QList<UtilitySearchCamInfo> &out
             valid.append(entry);
         } else {
             appLog(4, QStringLiteral("%5 remove false Item IP:[%1] MAC:[%2]MODEL:[%3] FWVer:[%4]")
-                          .arg(entry.ipAdr, entry.mac, entry.model, entry.softVersion,
+                          .arg(entry.ipAdr, HeldFolder::printableName(entry.mac),
+                               HeldFolder::printableName(entry.model),
+                               HeldFolder::printableName(entry.softVersion),
                                QStringLiteral("UtilitySearch::getUtilitySearchCamInfoList")));
         }
     }

@@ -758,7 +758,8 @@ bool DeviceListTransfer::waitImportModifyReply(const MsgStruct &request)
         appLog(2, QStringLiteral("[%1]DeviceChange Error! did=[%2]  IP=[%3] MAC=[%4] ")
                       .arg(method)
                       .arg(device ? device->did : 0)
-                      .arg(device ? device->cameraIP : QString(), device ? device->cameraMAC : QString()));
+                      .arg(device ? device->cameraIP : QString(),
+                           device ? HeldFolder::printableName(device->cameraMAC) : QString()));
     } else if (request.msgType == MsgKind::GroupEdit) {
         const PTZGroup *group = static_cast<const PTZGroup *>(request.data);
         appLog(2, QStringLiteral("[%1]GroupChange Error! gid=[%2]  groupName=[%3]")

@@ -6,7 +6,9 @@
 #include <CgiUtil.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <MessageBoxSetup.h>
+#include <PlainText.h>
 #include <TemplateUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
@@ -96,7 +98,7 @@ void DialogFactoryRest::addCameraLine()
     // the form's size: most of the margin above the text, a little below it,
     // the text in line with the fields.
     auto *row = new QWidget(scrollAreaWidgetContents);
-    labelCameraName = new QLabel(row);
+    labelCameraName = newPlainLabel(row);
     labelCameraName->setObjectName(QStringLiteral("labelCameraName"));
     labelCameraName->setStyleSheet(QStringLiteral("QLabel{color:#ffffff;}"));
     labelCameraName->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
@@ -220,7 +222,7 @@ QString DialogFactoryRest::deviceLogText() const
 {
     return QStringLiteral("(did=[%1],cameraName[%2] IP[%3] )")
         .arg(device.did)
-        .arg(device.cameraName, device.cameraIP);
+        .arg(HeldFolder::printableName(device.cameraName), device.cameraIP);
 }
 
 void DialogFactoryRest::pressOk()

@@ -7,6 +7,7 @@
 #include <EditType.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
@@ -93,9 +94,10 @@ void DialogGroupAddModify::checkGroupName()
 {
     // As typed: a name of spaces is the main page's to judge.
     const QString name = lineEditGroupName->text();
-    appLog(7, QStringLiteral("[%1]groupNameInput=[%2] groupNameSize=[%3]")
-                  .arg(QStringLiteral("DialogGroupAddModify::checkGroupName"), name)
-                  .arg(name.size()));
+    appLog(7,
+           QStringLiteral("[%1]groupNameInput=[%2] groupNameSize=[%3]")
+               .arg(QStringLiteral("DialogGroupAddModify::checkGroupName"), HeldFolder::printableName(name))
+               .arg(name.size()));
     if (name.isEmpty()) {
         WidgetUtil::showMessage(tr("Error"), tr("Please enter your group name."), this);
         return;
@@ -123,7 +125,7 @@ void DialogGroupAddModify::receiveGroupChangeResult(MsgStruct requestMsg, bool r
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] result=[%5] error=[%6]")
                   .arg(QStringLiteral("DialogGroupAddModify::receiveGroupChangeResult"))
                   .arg(gid)
-                  .arg(name)
+                  .arg(HeldFolder::printableName(name))
                   .arg(requestMsg.subMsgType)
                   .arg(result)
                   .arg(errorMsg));
@@ -136,7 +138,7 @@ void DialogGroupAddModify::receiveGroupChangeResult(MsgStruct requestMsg, bool r
     appLog(7, QStringLiteral("[%1]Fail where gid=[%2] groupName=[%3] edidType=[%4]errorMsg=[%5]")
                   .arg(QStringLiteral("DialogGroupAddModify::receiveGroupChangeResult"))
                   .arg(gid)
-                  .arg(name)
+                  .arg(HeldFolder::printableName(name))
                   .arg(requestMsg.subMsgType)
                   .arg(errorMsg));
 }

@@ -10,6 +10,7 @@
 #include <EditType.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <SettingUtil.h>
 #include <TemplateUtil.h>
@@ -295,7 +296,7 @@ void DialogModifyGroup::handleGroupChange(MsgStruct requestMsg)
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] ")
                   .arg(QStringLiteral("DialogModifyGroup::handleGroupChange"))
                   .arg(group ? group->gid : 0)
-                  .arg(group ? group->groupName : QString())
+                  .arg(group ? HeldFolder::printableName(group->groupName) : QString())
                   .arg(requestMsg.subMsgType));
     emit requestGroupChange(requestMsg);
 }
@@ -306,7 +307,7 @@ void DialogModifyGroup::receiveGroupChangeResult(MsgStruct requestMsg, bool resu
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] result=[%5] error=[%6]")
                   .arg(QStringLiteral("DialogModifyGroup::receiveGroupChangeResult"))
                   .arg(group ? group->gid : 0)
-                  .arg(group ? group->groupName : QString())
+                  .arg(group ? HeldFolder::printableName(group->groupName) : QString())
                   .arg(requestMsg.subMsgType)
                   .arg(result)
                   .arg(errorMsg));
@@ -330,7 +331,7 @@ void DialogModifyGroup::modifyGroupData(int editType, PTZGroup group)
                   .arg(QStringLiteral("DialogModifyGroup::modifyGroupData"))
                   .arg(editType)
                   .arg(group.gid)
-                  .arg(group.groupName));
+                  .arg(HeldFolder::printableName(group.groupName)));
     int found = -1;
     for (int i = 0; i < groups.size(); ++i) {
         if (groups.at(i).hasId(group.gid)) {
@@ -346,7 +347,7 @@ void DialogModifyGroup::modifyGroupData(int editType, PTZGroup group)
                           .arg(QStringLiteral("DialogModifyGroup::modifyGroupData"))
                           .arg(editType)
                           .arg(group.gid)
-                          .arg(group.groupName));
+                          .arg(HeldFolder::printableName(group.groupName)));
         return;
     }
     if (editType == EditAdd)
@@ -354,7 +355,7 @@ void DialogModifyGroup::modifyGroupData(int editType, PTZGroup group)
                       .arg(QStringLiteral("DialogModifyGroup::modifyGroupData"))
                       .arg(editType)
                       .arg(group.gid)
-                      .arg(group.groupName));
+                      .arg(HeldFolder::printableName(group.groupName)));
     else if (editType == EditModify)
         groups[found] = group;
     else if (editType == EditDelete)

@@ -7,6 +7,7 @@
 #include <EditType.h>
 #include <FormChild.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <VantiroResources.h>
 #include <WindowTitle.h>
 
@@ -498,7 +499,8 @@ void DialogModifyUser::saveUser()
     }
     // 3.
     if (!Util::isValidEmail(email)) {
-        appLog(3, QStringLiteral("[%1] E-Mail format Error={%2}").arg(where, email));
+        appLog(3,
+               QStringLiteral("[%1] E-Mail format Error={%2}").arg(where, HeldFolder::printableName(email)));
         refuse(tr("E-Mail format Error."));
         return;
     }
@@ -507,7 +509,8 @@ void DialogModifyUser::saveUser()
         if (editing && account.aid == editAid)
             continue;
         if (account.email == email) {
-            appLog(3, QStringLiteral("[%1] E-Mail has already existed={%2}").arg(where, email));
+            appLog(3, QStringLiteral("[%1] E-Mail has already existed={%2}")
+                          .arg(where, HeldFolder::printableName(email)));
             refuse(tr("E-Mail has already existed."));
             return;
         }
@@ -573,7 +576,7 @@ void DialogModifyUser::receiveAccountChangeResult(MsgStruct requestMsg, bool res
                       .arg(where)
                       .arg(1)
                       .arg(editing ? 1 : 0)
-                      .arg(lineEditUserName->text()));
+                      .arg(HeldFolder::printableName(lineEditUserName->text())));
         done(ResultStored);
         return;
     }
@@ -581,7 +584,7 @@ void DialogModifyUser::receiveAccountChangeResult(MsgStruct requestMsg, bool res
                   .arg(where)
                   .arg(0)
                   .arg(editing ? 1 : 0)
-                  .arg(lineEditUserName->text(), errorMsg));
+                  .arg(HeldFolder::printableName(lineEditUserName->text()), errorMsg));
     WidgetUtil::showMessage(tr("Error"), errorMsg, this);
 }
 

@@ -718,11 +718,12 @@ void DialogMultiFirmwareUpdate::updateFirmwareUpdateDeviceListStatus()
             if (isAutoMode() && ready != rowWasReady.at(row)) {
                 if (ready)
                     appLog(7, QStringLiteral("NewFW=[%1] model=[%2] ip=[%3] deviceFW=[%4]")
-                                  .arg(columnSixText(d), d.cameraModel, d.getCameraIP(), d.firmwareVer));
+                                  .arg(columnSixText(d), HeldFolder::printableName(d.cameraModel),
+                                       d.getCameraIP(), HeldFolder::printableName(d.firmwareVer)));
                 else if (rowState(d) == 4)
                     appLog(7, QStringLiteral("null numberCfgFirmwareVer=[%1] model=[%2] ip=[%3]")
                                   .arg(FirmwareUpdateConfig::serverVersionOf(families, d.cameraModel),
-                                       d.cameraModel, d.getCameraIP()));
+                                       HeldFolder::printableName(d.cameraModel), d.getCameraIP()));
             }
             rowWasReady[row] = ready;
         }
@@ -1094,7 +1095,9 @@ void DialogMultiFirmwareUpdate::uploadFirmware(int row, const QString &path)
     PTZDevice d = deviceAt(row);
     appLog(4, QStringLiteral("uploadFirmware row=[%1],name=[%2],IP=[%3],MAC=[%4],FWver=[%5],Model=[%6]")
                   .arg(row)
-                  .arg(d.cameraName, d.getCameraIP(), d.cameraMAC, d.firmwareVer, d.cameraModel));
+                  .arg(HeldFolder::printableName(d.cameraName), d.getCameraIP(),
+                       HeldFolder::printableName(d.cameraMAC), HeldFolder::printableName(d.firmwareVer),
+                       HeldFolder::printableName(d.cameraModel)));
     if (!runPreCommand(row, d))
         return;
     // The pre-command's wait may have brought news of this camera.
@@ -1108,7 +1111,7 @@ void DialogMultiFirmwareUpdate::uploadFirmware(int row, const QString &path)
     if (linkId < 0) {
         appLog(2, QStringLiteral("uploadFirmware refused row=[%1],name=[%2],IP=[%3]")
                       .arg(row)
-                      .arg(d.cameraName, d.getCameraIP()));
+                      .arg(HeldFolder::printableName(d.cameraName), d.getCameraIP()));
         setStatus(row, tr("Upload failed"), Red);
         dataHandler->updateDeviceUpdateTime(d, false, false, true);
         return;
@@ -1134,7 +1137,7 @@ bool DialogMultiFirmwareUpdate::runPreCommand(int row, const PTZDevice &d)
     if (linkId < 0) {
         appLog(2, QStringLiteral("runPreCommand refused row=[%1],name=[%2],IP=[%3]")
                       .arg(row)
-                      .arg(d.cameraName, d.getCameraIP()));
+                      .arg(HeldFolder::printableName(d.cameraName), d.getCameraIP()));
         setStatus(row, tr("Upload failed"), Red);
         return false;
     }
@@ -1246,7 +1249,9 @@ void DialogMultiFirmwareUpdate::handleFirmwareUploadResult(qlonglong linkId, Cgi
     // Any other error after 100 % (closed, timed out: the camera restarting)
     // leaves the upload counted as done.
     appLog(4, QStringLiteral("uploadFirmware result=[%1],name=[%2],IP=[%3],MAC=[%4],FWver=[%5],Model=[%6]")
-                  .arg(outcome, d.cameraName, d.getCameraIP(), d.cameraMAC, d.firmwareVer, d.cameraModel));
+                  .arg(outcome, HeldFolder::printableName(d.cameraName), d.getCameraIP(),
+                       HeldFolder::printableName(d.cameraMAC), HeldFolder::printableName(d.firmwareVer),
+                       HeldFolder::printableName(d.cameraModel)));
 }
 
 // ---- Bus ----

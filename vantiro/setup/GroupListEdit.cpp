@@ -1,6 +1,7 @@
 #include "GroupListEdit.h"
 
 #include <AppLog.h>
+#include <HeldFolder.h>
 #include <ListEdit.h>
 
 namespace {
@@ -9,7 +10,7 @@ void logMismatch(const QString &caller, const char *what, EditType editType, con
     // One pass, so a '%' in a name is never read as a place holder.
     appLog(3, QStringLiteral("[%1] %2 editType=[%3],gid=[%4] groupName=[%5]")
                   .arg(caller, QLatin1String(what), QString::number(int(editType)),
-                       QString::number(group.gid), group.groupName));
+                       QString::number(group.gid), HeldFolder::printableName(group.groupName)));
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <AppUiLoader.h>
+#include <HeldFolder.h>
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -112,7 +113,7 @@ void GroupStackedTable::modifyGroupData(EditType editType, PTZGroup group)
 {
     appLog(7, QStringLiteral("[%1]modify group gid=[%2]name=[%3]")
                   .arg(QStringLiteral("GroupStackedTable::modifyGroupData"), QString::number(group.gid),
-                       group.groupName));
+                       HeldFolder::printableName(group.groupName)));
     {
         QWriteLocker lock(&groupsLock);
         applyGroupEdit(groups, editType, group, QStringLiteral("GroupStackedTable::modifyGroupData"));

@@ -5,6 +5,7 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <ClickableLabel.h>
+#include <HeldFolder.h>
 #include <WidgetUtil.h>
 
 #include <QEvent>
@@ -84,7 +85,7 @@ void GroupTableFrame::modifyGroupData(EditType editType, PTZGroup group)
 {
     appLog(7, QStringLiteral("[%1]modify group editType=[%2],gid=[%3]name=[%4]")
                   .arg(QStringLiteral("GroupTableFrame::modifyGroupData"), QString::number(int(editType)),
-                       QString::number(group.gid), group.groupName));
+                       QString::number(group.gid), HeldFolder::printableName(group.groupName)));
     {
         QWriteLocker lock(&groupsLock);
         applyGroupEdit(groups, editType, group, QStringLiteral("GroupTableFrame::modifyGroupData"));

@@ -25,6 +25,7 @@
 #include <FormChild.h>
 #include <GroupDeviceInfo.h>
 #include <GroupStackedTable.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
 #include <PTZOrder.h>
@@ -73,7 +74,7 @@ bool refuseNonAdmin(StackedWidgetSetup *frame, const char *method)
     if (SetupPage::isAdminAccount(account))
         return false;
     appLog(3, QStringLiteral("[StackedWidgetSetup::%1] refused: account [%2] is not an administrator")
-                  .arg(QLatin1String(method), account.userName));
+                  .arg(QLatin1String(method), HeldFolder::printableName(account.userName)));
     return true;
 }
 
@@ -646,11 +647,11 @@ void SetupDevicePage::amendDeviceRows(int did)
             if (!device)
                 continue;
             tableRows.writeDeviceCells(row, table, *device, false);
-            appLog(7,
-                   QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
-                                  "Model[%3] status=[%4](did=[%5])")
-                       .arg(device->cameraName, device->cameraIP, device->cameraModel, device->statusText())
-                       .arg(device->did));
+            appLog(7, QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
+                                     "Model[%3] status=[%4](did=[%5])")
+                          .arg(HeldFolder::printableName(device->cameraName), device->cameraIP,
+                               HeldFolder::printableName(device->cameraModel), device->statusText())
+                          .arg(device->did));
         }
     }
     selectStackedDeviceTable();

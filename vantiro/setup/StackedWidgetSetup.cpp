@@ -29,6 +29,7 @@
 #include <DialogPTZControllerSetting.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <PTZControllerHandler.h>
 #include <SettingUtil.h>
@@ -267,39 +268,43 @@ void StackedWidgetSetup::modifyAccountData(EditType editType, PTZAccount account
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyAccountData");
     appLog(7, logText(QStringLiteral("[%1]modify account aid=[%2]userName=[%3]"), method, account.aid,
-                      account.userName));
+                      HeldFolder::printableName(account.userName)));
     const QString problem = listEditWarning(
         lists.editAccount(editType, account),
         QStringLiteral("[%1] Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"),
         QStringLiteral("[%1] No Account existed editType=[%2],aid=[%3] userName=[%4]userType=[%5]"));
     if (!problem.isEmpty())
-        appLog(3, logText(problem, method, int(editType), account.aid, account.userName, account.type));
+        appLog(3, logText(problem, method, int(editType), account.aid,
+                          HeldFolder::printableName(account.userName), account.type));
 }
 
 void StackedWidgetSetup::modifyDeviceData(EditType editType, PTZDevice device)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyDeviceData");
-    appLog(7, logText(QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]"), method,
-                      device.did, device.cameraIP, device.cameraMAC, int(editType)));
+    appLog(7,
+           logText(QStringLiteral("[%1]modify device did=[%2]IP=[%3]MAC=[%4] editType=[%5]"), method,
+                   device.did, device.cameraIP, HeldFolder::printableName(device.cameraMAC), int(editType)));
     const QString problem =
         listEditWarning(lists.editDevice(editType, device),
                         QStringLiteral("[%1] Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]"),
                         QStringLiteral("[%1] No Device existed editType=[%2],did=[%3]IP=[%4]MAC=[%5]"));
     if (!problem.isEmpty())
-        appLog(3, logText(problem, method, int(editType), device.did, device.cameraIP, device.cameraMAC));
+        appLog(3, logText(problem, method, int(editType), device.did, device.cameraIP,
+                          HeldFolder::printableName(device.cameraMAC)));
 }
 
 void StackedWidgetSetup::modifyGroupData(EditType editType, PTZGroup group)
 {
     static const QString method = QStringLiteral("StackedWidgetSetup::modifyGroupData");
-    appLog(7,
-           logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), method, group.gid, group.groupName));
+    appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3]"), method, group.gid,
+                      HeldFolder::printableName(group.groupName)));
     const QString problem =
         listEditWarning(lists.editGroup(editType, group),
                         QStringLiteral("[%1] Group existed editType=[%2],gid=[%3] groupName=[%4]"),
                         QStringLiteral("[%1] No Group existed editType=[%2],gid=[%3] groupName=[%4]"));
     if (!problem.isEmpty())
-        appLog(3, logText(problem, method, int(editType), group.gid, group.groupName));
+        appLog(3, logText(problem, method, int(editType), group.gid,
+                          HeldFolder::printableName(group.groupName)));
     // The group tables keep their own list and judge the change themselves.
     devicePageWidget->groupTables()->modifyGroupData(editType, group);
 }
@@ -386,8 +391,8 @@ void StackedWidgetSetup::handleDataChange(MsgStruct requestMsg)
     }
     case MsgKind::GroupEdit: {
         const PTZGroup group = requestMsg.data ? *static_cast<const PTZGroup *>(requestMsg.data) : PTZGroup();
-        appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] "), method, group.gid,
-                          group.groupName, requestMsg.subMsgType));
+        appLog(7, logText(QStringLiteral("[%1]modify group gid=[%2]name=[%3] editType=[%4] "), method,
+                          group.gid, HeldFolder::printableName(group.groupName), requestMsg.subMsgType));
         break;
     }
     case MsgKind::AccountEdit:

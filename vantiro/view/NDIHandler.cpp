@@ -7,6 +7,7 @@
 #include <AppLog.h>
 #include <DBManager.h>
 #include <DBResult.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <NdiDeviceRecord.h>
 #include <NdiGroupRules.h>
@@ -441,7 +442,7 @@ bool NDIHandler::editNDIGroupInfo(int editType, NDIGroupInfo &group)
                       .arg(who)
                       .arg(editType)
                       .arg(group.uid)
-                      .arg(group.name)
+                      .arg(HeldFolder::printableName(group.name))
                       .arg(result));
         return false;
     }
@@ -458,9 +459,11 @@ bool NDIHandler::editNDIGroupInfo(int editType, NDIGroupInfo &group)
             break;
         }
     }
-    appLog(
-        4,
-        QStringLiteral("%1 ; edit %2 ; uid %3 ; %4").arg(who).arg(editType).arg(group.uid).arg(group.name));
+    appLog(4, QStringLiteral("%1 ; edit %2 ; uid %3 ; %4")
+                  .arg(who)
+                  .arg(editType)
+                  .arg(group.uid)
+                  .arg(HeldFolder::printableName(group.name)));
     sendGroupNameEdit(group, editType);
     return true;
 }
@@ -489,21 +492,23 @@ void NDIHandler::mergeSameNamedGroups()
     for (const NDIGroupInfo &group : merge.changed) {
         const int result = dbManager->writeNDIGroupInfo(group);
         if (result != DB_OK) {
-            appLog(2, QStringLiteral("%1 ; group %2 (%3) not written ; %4 ; same-named rows kept in the database")
+            appLog(2, QStringLiteral(
+                          "%1 ; group %2 (%3) not written ; %4 ; same-named rows kept in the database")
                           .arg(who)
                           .arg(group.uid)
-                          .arg(group.name)
+                          .arg(HeldFolder::printableName(group.name))
                           .arg(result));
             return;
         }
     }
     for (const NDIGroupInfo &group : merge.dropped) {
         const int result = dbManager->deleteNDIGroupInfo(group);
-        appLog(result == DB_OK ? 4 : 2, QStringLiteral("%1 ; group %2 (%3) merged into its same-named group ; %4")
-                                            .arg(who)
-                                            .arg(group.uid)
-                                            .arg(group.name)
-                                            .arg(result));
+        appLog(result == DB_OK ? 4 : 2,
+               QStringLiteral("%1 ; group %2 (%3) merged into its same-named group ; %4")
+                   .arg(who)
+                   .arg(group.uid)
+                   .arg(HeldFolder::printableName(group.name))
+                   .arg(result));
     }
 }
 

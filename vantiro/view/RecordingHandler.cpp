@@ -180,7 +180,8 @@ bool RecordingHandler::startSending(CameraItem *camera)
     if (!isMicSendingSupported(device.cameraModel, device.firmwareVer,
                                camera->getSupportModelList(ModelFamilies::micSendingFamily))) {
         appLog(7, QStringLiteral("%1 ; model %2 firmware %3 does not take microphone audio")
-                      .arg(caller, device.cameraModel, device.firmwareVer));
+                      .arg(caller, HeldFolder::printableName(device.cameraModel),
+                           HeldFolder::printableName(device.firmwareVer)));
         refusal = Refusal::Model;
         return false;
     }

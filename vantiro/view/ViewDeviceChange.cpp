@@ -2,6 +2,7 @@
 
 #include "AppLog.h"
 #include "CameraItem.h"
+#include "HeldFolder.h"
 
 namespace {
 
@@ -45,9 +46,10 @@ ViewDeviceChange::Outcome ViewDeviceChange::takeFields(CameraItem *item, const P
         outcome.rebuild = true;
     }
     if ((mask & StatusBit) && item->device.status != device.status) {
-        appLog(7, QStringLiteral("%1 %2 %3")
-                      .arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"),
-                           QStringLiteral("Status_Change"), item->device.cameraName));
+        appLog(7,
+               QStringLiteral("%1 %2 %3")
+                   .arg(QStringLiteral("StackedWidgetView::handleDeviceChangeByMask"),
+                        QStringLiteral("Status_Change"), HeldFolder::printableName(item->device.cameraName)));
         // An NDI source's state is the NDI link's, not the camera monitor's.
         if (!item->device.isNdiSource()) {
             item->device.status = device.status;

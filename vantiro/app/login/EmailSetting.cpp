@@ -7,6 +7,7 @@
 #include <AppUiLoader.h>
 #include <DBManager.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <PTZAccount.h>
 #include <Util.h>
 #include <WidgetUtil.h>
@@ -98,10 +99,13 @@ void EmailSetting::comfirmAdminEmail()
     }
     if (stored) {
         account->email = mail;
-        appLog(4, QStringLiteral("comfirmAdminEmail successful, email=[%1]").arg(mail));
+        appLog(
+            4,
+            QStringLiteral("comfirmAdminEmail successful, email=[%1]").arg(HeldFolder::printableName(mail)));
         accept();
         return;
     }
     WidgetUtil::showMessage(tr("Warning"), tr("Fetch database error."), this);
-    appLog(3, QStringLiteral("comfirmAdminEmail Fail email=[%1]").arg(account ? account->email : QString()));
+    appLog(3, QStringLiteral("comfirmAdminEmail Fail email=[%1]")
+                  .arg(account ? HeldFolder::printableName(account->email) : QString()));
 }

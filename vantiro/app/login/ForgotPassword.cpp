@@ -7,6 +7,7 @@
 #include <AppUiLoader.h>
 #include <DBManager.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <SendEmail.h>
 #include <TemplateUtil.h>
@@ -151,7 +152,8 @@ void ForgotPassword::sendAssignEmail(PTZAccount &accountInput)
     QString html = labelErrorMsg->text();
     Util::replaceHtmlText(html, tr("Sending E-Mail ..."));
     labelErrorMsg->setText(html);
-    appLog(4, QStringLiteral("Sending E-Mail ... email[%1]").arg(accountInput.email));
+    appLog(4,
+           QStringLiteral("Sending E-Mail ... email[%1]").arg(HeldFolder::printableName(accountInput.email)));
     // After the status line is set: a relay that is not configured answers
     // from the event loop, never inside this call.
     sender->sendPasswordMail();

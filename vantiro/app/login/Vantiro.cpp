@@ -21,6 +21,7 @@
 #include <DialogShowYesNoMessage.h>
 #include <FreeRtspResourceThread.h>
 #include <GoogleAnalyticsManager.h>
+#include <HeldFolder.h>
 #include <MsgHandler.h>
 #include <NDIHandler.h>
 #include <OwnFolders.h>
@@ -427,7 +428,7 @@ void Vantiro::refreshAccountList()
     if (dataHandler->addAccount(admin))
         appLog(4, QStringLiteral(
                       "Vantiro::refreshAccountList ; account table empty, default account [%1] created")
-                      .arg(admin.userName));
+                      .arg(HeldFolder::printableName(admin.userName)));
     else
         appLog(2, QStringLiteral(
                       "Vantiro::refreshAccountList ; account table empty, default account not created"));
@@ -440,22 +441,25 @@ void Vantiro::startLogin()
     input.userName = lineEditUserName->text();
     input.password = lineEditPassword->text();
     appLog(4, QStringLiteral("%1 ; Try login account=[%2]")
-                  .arg(QStringLiteral("Vantiro::startLogin"), input.userName));
+                  .arg(QStringLiteral("Vantiro::startLogin"), HeldFolder::printableName(input.userName)));
     refreshAccountList();
 
     if (!checkAccountPassword(input)) {
-        appLog(4, QStringLiteral("Check account or password Fail,userName==[%1]").arg(input.userName));
+        appLog(4, QStringLiteral("Check account or password Fail,userName==[%1]")
+                      .arg(HeldFolder::printableName(input.userName)));
         labelMessageLogin->show();
         focusFirstEmptyField();
         return;
     }
-    appLog(4, QStringLiteral("Check account and password successful,userName==[%1]").arg(input.userName));
+    appLog(4, QStringLiteral("Check account and password successful,userName==[%1]")
+                  .arg(HeldFolder::printableName(input.userName)));
     labelMessageLogin->hide();
 
     const QString defaultName = AccountTable::defaultAdminAccount().userName;
     if (accountList.size() == 1 && loggedInAccount.userName == defaultName &&
         loggedInAccount.email.isEmpty()) {
-        appLog(4, QStringLiteral("Admin login First==[%1]").arg(loggedInAccount.userName));
+        appLog(4, QStringLiteral("Admin login First==[%1]")
+                      .arg(HeldFolder::printableName(loggedInAccount.userName)));
         int result = QDialog::Rejected;
         {
             EmailSetting dialog(dbManager, &util, currentAccount, nullptr);
@@ -481,7 +485,8 @@ bool Vantiro::checkAccountPassword(PTZAccount &input)
         if (account.userName != input.userName)
             continue;
         appLog(4, QStringLiteral("%2 ; userName==[%1] is existing")
-                      .arg(input.userName, QStringLiteral("Vantiro::checkAccountPassword")));
+                      .arg(HeldFolder::printableName(input.userName),
+                           QStringLiteral("Vantiro::checkAccountPassword")));
         if (AccountPassword::verify(account.password, input.password, &legacy)) {
             matched = i;
             break;
@@ -514,9 +519,8 @@ bool Vantiro::updateLastLogin(PTZAccount *account)
         return false;
     account->lastLogin = QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd-hh:mm:ss.zzz"));
     if (!dataHandler->modifyAccount(*account)) {
-        appLog(
-            3,
-            QStringLiteral("Vantiro::updateLastLogin ; lastLogin of [%1] not stored").arg(account->userName));
+        appLog(3, QStringLiteral("Vantiro::updateLastLogin ; lastLogin of [%1] not stored")
+                      .arg(HeldFolder::printableName(account->userName)));
         return false;
     }
     refreshAccountList();
@@ -568,7 +572,7 @@ void Vantiro::closeMainPage()
 void Vantiro::handleLogout()
 {
     closeMainPage();
-    appLog(4, QStringLiteral("LOGOUT==[%1]").arg(loggedInAccount.userName));
+    appLog(4, QStringLiteral("LOGOUT==[%1]").arg(HeldFolder::printableName(loggedInAccount.userName)));
     initLoginPage();
     show();
 }

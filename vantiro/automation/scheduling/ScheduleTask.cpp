@@ -5,6 +5,7 @@
 #include <AppLog.h>
 #include <CgiUtil.h>
 #include <DataHandler.h>
+#include <HeldFolder.h>
 #include <PTZDevice.h>
 #include <TemplateUtil.h>
 #include <ViscaOipControl.h>
@@ -89,12 +90,13 @@ ScheduleTask::Verdict ScheduleTask::checkTarget(const char *method, const PTZDev
     const QString where = QLatin1String(method);
     if (device.isHostNameInvalid()) {
         appLog(2, QStringLiteral("%1 Error(hostNameType); name = %2 ; hostName = %3, hostType=[%4]")
-                      .arg(where, device.cameraName, device.hostName, device.hostNameStatusText()));
+                      .arg(where, HeldFolder::printableName(device.cameraName),
+                           HeldFolder::printableName(device.hostName), device.hostNameStatusText()));
         return Verdict::Skip;
     }
     if (device.isIPConflict) {
         appLog(2, QStringLiteral("%1 Error(isIPConflict); name = %2 ; ip = %3")
-                      .arg(where, device.cameraName, device.cameraIP));
+                      .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP));
         return Verdict::Skip;
     }
     if (device.isNdiSource())
@@ -125,7 +127,7 @@ void ScheduleTask::doPowerOn()
         switch (device.getDeviceStatus(now)) {
         case StatusOff: {
             appLog(4, QStringLiteral("%1 ; use udp to wake on ; name = %2 ; ip = %3")
-                          .arg(where, device.cameraName, device.cameraIP));
+                          .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP));
             // Deletes itself once it has finished; nobody keeps it.
             auto *sender = new UdpWakeUpThread(device);
             sender->start();
@@ -133,13 +135,13 @@ void ScheduleTask::doPowerOn()
         }
         case StatusStandby:
             appLog(4, QStringLiteral("%1 ; use visca cmd ; name = %2 ; ip = %3")
-                          .arg(where, device.cameraName, device.cameraIP));
+                          .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP));
             viscaControl->viscaOipControlCmdPowerSend(device.cameraIP, ViscaPowerOn);
             break;
         default:
             // On, or within 360 s of a firmware update's start or end.
             appLog(4, QStringLiteral("%1 ; error ; name = %2 ; ip = %3")
-                          .arg(where, device.cameraName, device.cameraIP));
+                          .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP));
             break;
         }
     });
@@ -154,11 +156,13 @@ void ScheduleTask::doPowerOff()
         const int firmware = device.getFirmwareUpdateStatus(now);
         if (firmware != 0) {
             appLog(4, QStringLiteral("%1 ; isAllowPowerOff %4 ; name = %2 ; ip = %3")
-                          .arg(where, device.cameraName, device.cameraIP, QString::number(firmware)));
+                          .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP,
+                               QString::number(firmware)));
             return;
         }
         // Sent whatever the power state: a camera that is off gets it too.
-        appLog(4, QStringLiteral("%1 ; name = %2 ; ip = %3").arg(where, device.cameraName, device.cameraIP));
+        appLog(4, QStringLiteral("%1 ; name = %2 ; ip = %3")
+                      .arg(where, HeldFolder::printableName(device.cameraName), device.cameraIP));
         viscaControl->viscaOipControlCmdPowerSend(device.cameraIP, ViscaStandby);
     });
 }
@@ -168,7 +172,8 @@ void ScheduleTask::doReboot()
     const char *method = "ScheduleTask::doReboot";
     forEachTarget(method, [&](const PTZDevice &device) {
         appLog(4, QStringLiteral("%1 ; name = %2 ; ip = %3")
-                      .arg(QLatin1String(method), device.cameraName, device.cameraIP));
+                      .arg(QLatin1String(method), HeldFolder::printableName(device.cameraName),
+                           device.cameraIP));
         // The answer comes through the front end's own result signals.
         cgiUtil->sendCgiRequest(CGI_REBOOT, device, false);
     });

@@ -1,6 +1,7 @@
 #include "UdpWakeUpThread.h"
 
 #include <AppLog.h>
+#include <HeldFolder.h>
 
 #include <QNetworkInterface>
 #include <QRegularExpression>
@@ -67,7 +68,8 @@ void UdpWakeUpThread::run()
     const QByteArray packet = buildMagicPacket(device.cameraMAC);
     if (packet.isEmpty()) {
         appLog(2, QStringLiteral("%1 ; invalid MAC, no packet sent ; name = %2 ; mac = %3")
-                      .arg(where, device.cameraName, device.cameraMAC));
+                      .arg(where, HeldFolder::printableName(device.cameraName),
+                           HeldFolder::printableName(device.cameraMAC)));
         return;
     }
 
@@ -95,9 +97,9 @@ void UdpWakeUpThread::run()
 
     if (sent == 0)
         appLog(2, QStringLiteral("%1 ; no IPv4 broadcast address, nothing sent ; name = %2")
-                      .arg(where, device.cameraName));
+                      .arg(where, HeldFolder::printableName(device.cameraName)));
     else if (failed > 0)
-        appLog(2,
-               QStringLiteral("%1 ; %2 of %3 datagrams not sent ; name = %4 ; error = %5")
-                   .arg(where, QString::number(failed), QString::number(sent), device.cameraName, lastError));
+        appLog(2, QStringLiteral("%1 ; %2 of %3 datagrams not sent ; name = %4 ; error = %5")
+                      .arg(where, QString::number(failed), QString::number(sent),
+                           HeldFolder::printableName(device.cameraName), lastError));
 }

@@ -7,6 +7,7 @@
 #include "FocusMark.h"
 #include "FormRetranslator.h"
 #include "KeyboardRules.h"
+#include "PlainText.h"
 #include "VantiroResources.h"
 
 #include <AppGlobals.h>
@@ -102,6 +103,7 @@ QWidget *AppUiLoader::loadTranslated(QIODevice *device, QWidget *parentWidget)
     FormRetranslator::takeOver(form);
     KeyboardRules::serveForm(form);
     FocusMark::install(form);
+    plainFormLabels(form);
     return form;
 }
 

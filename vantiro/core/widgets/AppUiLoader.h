@@ -42,8 +42,9 @@ public:
 
     // Loads a form whose texts follow later language changes, as far as code
     // has not written them since (FormRetranslator), which follows the
-    // program's keyboard rules (KeyboardRules) and whose focused button shows
-    // the focus (FocusMark).
+    // program's keyboard rules (KeyboardRules), whose focused button shows
+    // the focus (FocusMark) and whose labels show names as they are typed
+    // (plainFormLabels()).
     QWidget *loadTranslated(QIODevice *device, QWidget *parentWidget);
 
     // ":/forms/resource/forms/<name>.ui", or "<name>_720p.ui" in the 720 layout.
