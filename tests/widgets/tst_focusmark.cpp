@@ -23,7 +23,8 @@ namespace {
 
 // A field and three buttons styled as the program styles its own: a rounded
 // tool button, a push button drawn from a picture (border image) and a plain
-// push button; an empty box for buttons made later.
+// push button; a check box and a radio button; an empty box for buttons made
+// later.
 const char *const ButtonsFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
 <ui version="4.0">
  <class>MarkForm</class>
@@ -44,6 +45,13 @@ const char *const ButtonsFormUi = R"(<?xml version="1.0" encoding="UTF-8"?>
    <item><widget class="QPushButton" name="pushButtonPlain">
     <property name="styleSheet"><string>QPushButton{background-color:#464646;border:1px solid #5a5a5a;color:#ffffff;}</string></property>
     <property name="text"><string>Cancel</string></property>
+   </widget></item>
+   <item><widget class="QCheckBox" name="checkBoxGroup">
+    <property name="styleSheet"><string>QCheckBox{color:#ffffff;spacing:8px;} QCheckBox::indicator{width:16px;height:16px;border:1px solid #8a8a8a;border-radius:3px;background-color:#1a1a1a;}</string></property>
+    <property name="text"><string>Demo</string></property>
+   </widget></item>
+   <item><widget class="QRadioButton" name="radioButtonIp">
+    <property name="text"><string>IP</string></property>
    </widget></item>
    <item><widget class="QWidget" name="widgetLater">
     <layout class="QHBoxLayout" name="layoutLater"/>
@@ -162,6 +170,8 @@ private slots:
         QTest::newRow("push button drawn from a picture") << QStringLiteral("pushButtonFilter");
         QTest::newRow("plain push button") << QStringLiteral("pushButtonPlain");
         QTest::newRow("tool button made after loading") << QStringLiteral("toolButtonLater");
+        QTest::newRow("check box") << QStringLiteral("checkBoxGroup");
+        QTest::newRow("radio button") << QStringLiteral("radioButtonIp");
     }
     // Tab onto the button shows the mark along its edge over its own look;
     // Tab on takes it away and the button draws as before.

@@ -2,10 +2,9 @@
 
 #include "FocusMarkFrame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
-#include <QPushButton>
 #include <QRegularExpression>
-#include <QToolButton>
 
 namespace {
 // Whether one selector of a style sheet picks the widget with ":focus": its
@@ -81,8 +80,7 @@ bool FocusMark::serves(const QWidget *widget) const
 
 void FocusMark::follow(QWidget *now)
 {
-    const bool marked = now && (qobject_cast<QToolButton *>(now) || qobject_cast<QPushButton *>(now)) &&
-                        serves(now) && !showsOwnFocus(now);
+    const bool marked = now && qobject_cast<QAbstractButton *>(now) && serves(now) && !showsOwnFocus(now);
     if (frame && (!marked || frame->parentWidget() != now))
         delete frame.data();
     if (marked && !frame)

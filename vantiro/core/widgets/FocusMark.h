@@ -8,7 +8,9 @@ class QWidget;
 
 // Shows which button of a form has the keyboard focus, so that Return or
 // Space is not pressed on a button nobody sees: a frame (FocusMarkFrame) over
-// the focused tool or push button, gone as the focus leaves it. Buttons made
+// the focused tool or push button, check box or radio button (whose own focus
+// look under the program's style sheets is a faint tint), gone as the focus
+// leaves it. Buttons made
 // after the form was loaded (a table row's menu button) are served too. A
 // button whose style sheets give it a look of its own while it has the focus
 // keeps that look alone. A child of the form it serves.
