@@ -499,9 +499,14 @@ private slots:
             if (held && repeatsAtClose < 0 && !editors.isEmpty() &&
                 (!editors.first() || !editors.first()->isVisible()))
                 repeatsAtClose = held->repeats();
-            // The operator closes the manager once the key is up.
-            if (held && held->isReleased() && QApplication::activeModalWidget() == &manager)
-                manager.reject();
+            // The operator closes what is still open once the key is up (an
+            // editor only when the key did not save it: the checks below say so).
+            if (held && held->isReleased()) {
+                if (editor && editor->isVisible())
+                    editor->reject();
+                else if (QApplication::activeModalWidget() == &manager)
+                    manager.reject();
+            }
         });
         watch.start();
         DialogTestKit::whenModal(
@@ -512,8 +517,14 @@ private slots:
         DialogTestKit::whenModal(
             [&](QWidget *widget) {
                 auto *editor = static_cast<DialogNDIGroupEdit *>(widget);
+                // Counted here: the held key may close it before the watch
+                // next looks.
+                if (!editors.contains(editor))
+                    editors << editor;
                 editor->activateWindow();
                 QApplication::setActiveWindow(editor);
+                // Keys go where the window's focus is: wait until it has one.
+                QTest::qWaitFor([editor] { return editor->isActiveWindow() && editor->focusWidget(); }, 10000);
                 for (const QChar c : QStringLiteral("north"))
                     QTest::keyClick(editor->windowHandle(), c.toLatin1());
                 for (int i = 0; i < 6 && editor->focusWidget() &&
@@ -523,7 +534,12 @@ private slots:
                 reached = editor->focusWidget() ? editor->focusWidget()->objectName() : QString();
                 held = std::make_unique<HeldKey>(
                     editor, Qt::Key_Return,
-                    [&] { return repeatsAtClose >= 0 && held->repeats() >= repeatsAtClose + 15; },
+                    // Up after 15 repeats on the manager, or (the editor never
+                    // closed) after some 10 s.
+                    [&] {
+                        return (repeatsAtClose >= 0 && held->repeats() >= repeatsAtClose + 15) ||
+                               held->repeats() >= 350;
+                    },
                     Qt::NoModifier, 30, unmarkedRepeat);
             },
             "DialogNDIGroupEdit");
