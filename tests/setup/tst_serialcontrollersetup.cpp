@@ -61,8 +61,11 @@ QStringList enableAndTest(const QString &device)
         SerialControllerSetup setup(handler, &choice, nullptr);
         DialogTestKit::MessageBoxes boxes;
         setup.openPTZController();
-        report << reportLine(QStringLiteral("box"), boxes.waitForCount(1) ? boxes.shown.first().whole
-                                                                          : QStringLiteral("(none)"));
+        const bool told = boxes.waitForCount(1);
+        report << reportLine(QStringLiteral("box"), told ? boxes.shown.first().whole : QStringLiteral("(none)"));
+        // The whole message in sight, not scrolled.
+        report << reportLine(QStringLiteral("scrolls"),
+                             told && boxes.shown.first().scrolls ? QStringLiteral("yes") : QStringLiteral("no"));
         report << reportLine(QStringLiteral("enable"),
                              QString::number(Util::readSettingInt(group, QStringLiteral("Enable"), -1)));
         report << reportLine(QStringLiteral("choice"), choice.currentText());
@@ -276,6 +279,7 @@ private slots:
             reportLine(QStringLiteral("box"), QStringLiteral("Open Camera Controller failed!\nPort=[%1]\nSpeed=[9600]\n")
                                                       .arg(device) +
                                                   PermissionLine + QStringLiteral("\nDisable Camera Controller.")),
+            reportLine(QStringLiteral("scrolls"), QStringLiteral("no")),
             reportLine(QStringLiteral("enable"), QStringLiteral("0")),
             reportLine(QStringLiteral("choice"), QStringLiteral("Disable")),
             reportLine(QStringLiteral("dialog"),

@@ -98,7 +98,8 @@ void SerialControllerSetup::openPTZController()
         return;
     }
     disable();
-    // Refused for the user's rights: the one failure the operator can mend himself.
+    // Refused for the user's rights: the one failure the operator can mend
+    // himself. The box grows to the longer message rather than scroll it.
     const QString why = handler->wasOpenDenied()
                             ? StackedWidgetSetup::tr("Permission denied: add this user to the group "
                                                      "\"dialout\", then log in again.") +
@@ -110,7 +111,7 @@ void SerialControllerSetup::openPTZController()
                                 QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
                                 QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") + why +
                                 StackedWidgetSetup::tr("Disable Camera Controller."),
-                            nullptr);
+                            nullptr, true, true);
 }
 
 void SerialControllerSetup::handlePortLost(const QString &portName)
@@ -135,7 +136,7 @@ void SerialControllerSetup::handlePortLost(const QString &portName)
                                 QStringLiteral("\n") +
                                 StackedWidgetSetup::tr("The device was unplugged or closed.") +
                                 QStringLiteral("\n") + StackedWidgetSetup::tr("Disable Camera Controller."),
-                            nullptr);
+                            nullptr, true, true);
 }
 
 void SerialControllerSetup::runSettingDialog()
