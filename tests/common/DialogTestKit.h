@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -36,6 +37,7 @@
 #include <QWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
 #include "ShownWords.h"
@@ -200,6 +202,8 @@ public:
         // the screen) whole again, from the label's tool tip: what the box
         // says, whatever the width of the screen and of a random temp name.
         QString whole;
+        // The message did not fit: a scroll bar showed beside it.
+        bool scrolls = false;
     };
 
     explicit MessageBoxes(bool answerYes = true) : yes(answerYes)
@@ -255,6 +259,12 @@ private:
         }
         return whole;
     }
+    static bool scrolls(QWidget *box)
+    {
+        const QList<QScrollBar *> bars = box->findChildren<QScrollBar *>();
+        return std::any_of(bars.cbegin(), bars.cend(),
+                           [](const QScrollBar *bar) { return bar->isVisible() && bar->maximum() > 0; });
+    }
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
@@ -264,7 +274,7 @@ private:
             answered = modal;
             const QString text = labelText(modal, "labelMessageText");
             shown.append({QStringLiteral("message"), labelText(modal, "labelTitleText"), text,
-                          wholeText(modal, text)});
+                          wholeText(modal, text), scrolls(modal)});
             message->pressOK();
         } else if (auto *question = qobject_cast<DialogShowYesNoMessage *>(modal)) {
             answered = modal;

@@ -526,6 +526,7 @@ void TstPTZControllerHandler::deviceVanishes()
     QVERIFY(recorder->untilSentinel(before));
     recorder->outputs.clear();
     const QString path = pty->devicePath();
+    QSignalSpy lost(handler.get(), &PTZControllerHandler::serialPortLost);
     pty->stop();
     // The lost port is closed (a closed terminal would otherwise wake the port
     // thread without end), and the camera is stopped at once.
@@ -533,6 +534,9 @@ void TstPTZControllerHandler::deviceVanishes()
     QTRY_VERIFY_WITH_TIMEOUT(!handler->isPortOpen(), 10000);
     QCOMPARE(logs->levelOf(QStringLiteral("PTZControllerHandler::handleError ; port %1 lost").arg(path)), 2);
     QTRY_COMPARE_WITH_TIMEOUT(recorder->outputs, stops, 10000);
+    // Its owner is told once, with the port's name.
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QCOMPARE(lost.first().first().toString(), path);
     // Ending the session still stops it and ends the thread.
     QVERIFY(stopHandler());
     QTRY_COMPARE_WITH_TIMEOUT(recorder->outputs, stops + stops, 10000);
@@ -540,6 +544,9 @@ void TstPTZControllerHandler::deviceVanishes()
     QVERIFY(!handler->reopenSerialPort(path, 9600));
     QVERIFY(!handler->isPortOpen());
     QCOMPARE(logs->levelOf(QStringLiteral("Failed to open port %1, error: ").arg(path)), 4);
+    // A missing port is no matter of rights.
+    QVERIFY(!handler->wasOpenDenied());
+    QCOMPARE(lost.count(), 1);
 }
 
 void TstPTZControllerHandler::openFailures()

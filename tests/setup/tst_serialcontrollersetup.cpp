@@ -1,22 +1,106 @@
 // The serial camera controller as the system page runs it, on its own with a
 // bare Enable/Disable list and the real controller on a socat
 // pseudo-terminal pair: which ports count as present, opened and kept from
-// the settings, the two failures told once and disabled everywhere, and a
-// port that vanishes found after a device change.
+// the settings, the failures told once and disabled everywhere, a port that
+// vanishes found after a device change, a terminal that ends under the
+// running controller, and a port the user may not open. That one is a
+// terminal closed to the operator: when the test runs as the machine's root,
+// whom no mode keeps out, the operator is this program again as a uid of its
+// own (child mode "--operator").
 #include "../ptz/SerialPtyPair.h"
 
+#include <DialogPTZControllerSetting.h>
 #include <DialogTestKit.h>
 #include <PTZControllerHandler.h>
 #include <SerialControllerSetup.h>
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
+#include <TwoUsersKit.h>
 #include <Util.h>
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTextBrowser>
 #include <QtTest>
 
+#include <iostream>
 #include <memory>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString PermissionLine =
+    QStringLiteral("Permission denied: add this user to the group \"dialout\", then log in again.");
+
+// A line of the operator's report: a name, a tab, the text with its line
+// breaks as "\n".
+QString reportLine(const QString &name, QString text)
+{
+    return name + QLatin1Char('\t') + text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+
+// The operator enables the controller on `device` (Enable with the port and
+// speed stored), then tries the same port with the settings dialog's Test:
+// what the box said, the stored Enable, the list's choice and the dialog's
+// last line (without its time), one report line each.
+QStringList enableAndTest(const QString &device)
+{
+    QStringList report;
+    const QString group = QStringLiteral("PTZController");
+    Util::writeSettingInt(group, QStringLiteral("Enable"), 1);
+    Util::writeSettingString(group, QStringLiteral("Port"), device);
+    Util::writeSettingInt(group, QStringLiteral("Speed"), 9600);
+    PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    {
+        QComboBox choice;
+        choice.addItems({QStringLiteral("Enable"), QStringLiteral("Disable")});
+        choice.setCurrentIndex(0);
+        SerialControllerSetup setup(handler, &choice, nullptr);
+        DialogTestKit::MessageBoxes boxes;
+        setup.openPTZController();
+        const bool told = boxes.waitForCount(1);
+        report << reportLine(QStringLiteral("box"), told ? boxes.shown.first().whole : QStringLiteral("(none)"));
+        // The whole message in sight, not scrolled.
+        report << reportLine(QStringLiteral("scrolls"),
+                             told && boxes.shown.first().scrolls ? QStringLiteral("yes") : QStringLiteral("no"));
+        report << reportLine(QStringLiteral("enable"),
+                             QString::number(Util::readSettingInt(group, QStringLiteral("Enable"), -1)));
+        report << reportLine(QStringLiteral("choice"), choice.currentText());
+    }
+    TemplateUtil<PTZControllerHandler>::release(handler);
+
+    DialogPTZControllerSetting::setPortLister(
+        [device] { return QList<DialogPTZControllerSetting::PortEntry>{{device, QString()}}; });
+    {
+        DialogPTZControllerSetting dialog;
+        dialog.show();
+        auto *test = dialog.findChild<QPushButton *>(QStringLiteral("btnTest"));
+        auto *log = dialog.findChild<QTextBrowser *>(QStringLiteral("textBrowser"));
+        if (QTest::qWaitForWindowExposed(&dialog))
+            QTest::mouseClick(test, Qt::LeftButton);
+        const bool ended = QTest::qWaitFor(
+            [log] { return log->toPlainText().contains(QStringLiteral("Failed")); }, 10000);
+        // "[hh:mm:ss.zzz] " before each line.
+        report << reportLine(QStringLiteral("dialog"),
+                             ended ? log->toPlainText().section(QLatin1Char('\n'), -1).section(QLatin1Char(' '), 1)
+                                   : QStringLiteral("(no failure line) ") + log->toPlainText());
+    }
+    DialogPTZControllerSetting::setPortLister({});
+    return report;
+}
+
+// The operator's child: its report on standard output.
+int operatorMain(const QStringList &arguments)
+{
+    for (const QString &line : enableAndTest(arguments.value(0)))
+        std::cout << line.toStdString() << std::endl;
+    return 0;
+}
+
+} // namespace
 
 class TestSerialControllerSetup : public QObject
 {
@@ -116,9 +200,9 @@ private slots:
         QVERIFY(handler->isReading());
         QCOMPARE(boxes.shown.size(), 0);
 
-        // Unplugged: stopped, opened again, which fails and disables.
-        pty.stop();
-        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 10000);
+        // Gone from the system's names (its terminal lives on, so only the
+        // device change tells): stopped, opened again, which fails and disables.
+        QVERIFY(QFile::remove(path));
         TestLogCapture capture;
         setup->handleDeviceChange();
         QVERIFY(boxes.waitForCount(1));
@@ -132,7 +216,91 @@ private slots:
                         .contains(QStringLiteral("Can't find setting Port=[%1]").arg(path)));
         QCOMPARE(boxes.shown.size(), 1);
     }
+
+    // The terminal ends under the running controller, and the device change
+    // that follows an unplugged adapter comes at once: whichever is handled
+    // first tells it, in one box, and the controller is off everywhere.
+    void portLostToldOnce()
+    {
+        SerialPtyPair pty;
+        QVERIFY2(pty.start(), "socat pair");
+        const QString path = pty.devicePath();
+        DialogTestKit::MessageBoxes boxes;
+        storeSettings(1, path);
+        setup->openPTZController();
+        QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+        // Direct: counted on the port thread, after the setup's queued call was posted.
+        QSignalSpy lost(handler, &PTZControllerHandler::serialPortLost);
+        pty.stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 10000);
+        setup->handleDeviceChange();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+        QCOMPARE(lost.first().first().toString(), path);
+        QVERIFY(boxes.waitForCount(1));
+        QCoreApplication::processEvents();
+        const QString told = boxes.shown.first().whole;
+        QVERIFY2(told == QStringLiteral("Camera Controller port lost!\nPort=[%1]\nThe device was unplugged or "
+                                        "closed.\nDisable Camera Controller.")
+                             .arg(path) ||
+                     told.startsWith(QStringLiteral("Open Camera Controller failed!\nPort=[%1]\n").arg(path)),
+                 qPrintable(told));
+        QCOMPARE(boxes.shown.size(), 1);
+        QCOMPARE(storedEnable(), 0);
+        QCOMPARE(choice->currentIndex(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!handler->isReading(), 10000);
+        QVERIFY(!handler->isReplyEnabled());
+    }
+
+    // A terminal the operator may not open (as a serial port is to a user
+    // outside the group "dialout"): the box of Enable and the dialog's test
+    // line say why, and the controller is disabled.
+    void permissionDenied()
+    {
+        SerialPtyPair pty;
+        QVERIFY2(pty.start(), "socat pair");
+        // The terminal itself: the way to its link is the test's own.
+        const QString device = QFileInfo(pty.devicePath()).canonicalFilePath();
+        QVERIFY2(device.startsWith(QStringLiteral("/dev/")), qPrintable(device));
+        QVERIFY(::chmod(QFile::encodeName(device).constData(), 0600) == 0);
+        QStringList report;
+        if (UserNamespaceKit::isMachineRoot()) {
+            TwoUsersKit::Scene scene;
+            QVERIFY(scene.isReady());
+            QVERIFY(scene.makeDataFolder(0700, 0700));
+            QString output;
+            QCOMPARE(scene.runAsOperator({device}, &output), 0);
+            report = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        } else {
+            // The terminal is this user's own: closed to him as well.
+            QVERIFY(::chmod(QFile::encodeName(device).constData(), 0) == 0);
+            report = enableAndTest(device);
+        }
+        const QStringList expected{
+            reportLine(QStringLiteral("box"), QStringLiteral("Open Camera Controller failed!\nPort=[%1]\nSpeed=[9600]\n")
+                                                      .arg(device) +
+                                                  PermissionLine + QStringLiteral("\nDisable Camera Controller.")),
+            reportLine(QStringLiteral("scrolls"), QStringLiteral("no")),
+            reportLine(QStringLiteral("enable"), QStringLiteral("0")),
+            reportLine(QStringLiteral("choice"), QStringLiteral("Disable")),
+            reportLine(QStringLiteral("dialog"),
+                       QStringLiteral("Open Port Failed!Port=[%1()] Speed=[9600] ").arg(device) + PermissionLine)};
+        QCOMPARE(report, expected);
+    }
 };
 
-DIALOG_TEST_MAIN(TestSerialControllerSetup)
+int main(int argc, char **argv)
+{
+    QStringList arguments;
+    if (TwoUsersKit::isOperatorMode(argc, argv, &arguments)) {
+        QApplication app(argc, argv);
+        QCoreApplication::setOrganizationName(QString());
+        QCoreApplication::setApplicationName(QStringLiteral("Vantiro"));
+        return operatorMain(arguments);
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSerialControllerSetup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_serialcontrollersetup.moc"

@@ -32,6 +32,7 @@
 #include <UserManualFiles.h>
 #include <Util.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -198,6 +199,19 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// Picks an entry of a list the way an operator does: opens its pop-up and
+// clicks the entry.
+bool pickItem(QComboBox *combo, int index)
+{
+    combo->showPopup();
+    QAbstractItemView *view = combo->view();
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 10000))
+        return false;
+    const QRect rect = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+    return QTest::qWaitFor([view] { return !view->isVisible(); }, 10000);
+}
+
 const QString NetworkWarning =
     QStringLiteral("Update failed, please check your network connection and try again.");
 
@@ -235,6 +249,7 @@ private slots:
     void controllerFailures();
     void controllerOnPseudoTerminal();
     void controllerPortRemoved();
+    void controllerPortLost();
     void snapshotFolder();
     void snapshotFolderShowsTheWholePath_data();
     void snapshotFolderShowsTheWholePath();
@@ -595,9 +610,10 @@ void TestSystemPage::controllerPortRemoved()
     QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
     QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
 
-    // Unplugged while the setting dialog is open: the ports are listed again only.
-    pty.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(path), 10000);
+    // Gone from the system's names while the setting dialog is open (its
+    // terminal lives on, so only a device change can tell): the ports are
+    // listed again only.
+    QVERIFY(QFile::remove(path));
     DialogPTZControllerSetting::setPortLister([] { return QList<DialogPTZControllerSetting::PortEntry>{}; });
     bool dialogSeen = false;
     TestLogCapture capture;
@@ -626,8 +642,7 @@ void TestSystemPage::controllerPortRemoved()
     QMetaObject::invokeMethod(frame, "changePTZController", Q_ARG(int, 0));
     QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
     const QString secondPath = second.devicePath();
-    second.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(!QFile::exists(secondPath), 10000);
+    QVERIFY(QFile::remove(secondPath));
     capture.clear();
     frame->handleWMDeviceChange(0, 0);
     QVERIFY(linesAt(capture, 3).contains(QStringLiteral("Can't find setting Port=[%1]").arg(secondPath)));
@@ -641,6 +656,67 @@ void TestSystemPage::controllerPortRemoved()
     QCOMPARE(frame->findChild<QComboBox *>(QStringLiteral("comboBoxPTZController"))->currentIndex(), 1);
     DialogPTZControllerSetting::setPortLister({});
     TemplateUtil<PTZControllerHandler>::release(handler);
+}
+
+// The terminal of an enabled controller ends under the running program: one
+// box names the port and says why, the page shows the controller switched off
+// and the settings keep it off; when the port is back the operator enables it
+// again and the controller's frames reach the program.
+void TestSystemPage::controllerPortLost()
+{
+    SerialPtyPair pty;
+    QVERIFY2(pty.start(), "socat pair");
+    const QString path = pty.devicePath();
+    Util::writeSettingString(QStringLiteral("PTZController"), QStringLiteral("Port"), path);
+    Util::writeSettingInt(QStringLiteral("PTZController"), QStringLiteral("Speed"), 9600);
+    makeFrame();
+    frame->setCurrentIndex(2);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    PTZControllerHandler *handler = TemplateUtil<PTZControllerHandler>::acquireInstantiate();
+    const auto release = qScopeGuard([&handler] { TemplateUtil<PTZControllerHandler>::release(handler); });
+    QSignalSpy commands(handler, &PTZControllerHandler::replyControllerCmdList);
+    auto *choice = frame->findChild<QComboBox *>(QStringLiteral("comboBoxPTZController"));
+    QVERIFY(choice->isVisible());
+    QCOMPARE(choice->currentText(), QStringLiteral("Disable"));
+    QVERIFY(pickItem(choice, 0));
+    QCOMPARE(choice->currentText(), QStringLiteral("Enable"));
+    QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+    QVERIFY(pty.write(QByteArray::fromHex("810106010c0a0301ff")));
+    QTRY_VERIFY_WITH_TIMEOUT(commands.count() >= 1, 10000);
+    QCOMPARE(boxes->seen.size(), 0);
+
+    TestLogCapture capture;
+    pty.stop();
+    QVERIFY(boxes->waitFor(1));
+    QCOMPARE(boxes->summaries(),
+             QStringList{QStringLiteral("Error|Camera Controller port lost!\nPort=[%1]\nThe device was unplugged "
+                                        "or closed.\nDisable Camera Controller.")
+                             .arg(path)});
+    QVERIFY(!boxes->seen.first().hadParent);
+    QCOMPARE(choice->currentText(), QStringLiteral("Disable"));
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), -1), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!handler->isReading(), 10000);
+    QVERIFY(!handler->isReplyEnabled());
+    QVERIFY(linesAt(capture, 3).contains(
+        QStringLiteral("SerialControllerSetup::handlePortLost ; port=[%1] lost, camera controller disabled")
+            .arg(path)));
+    // The device change that follows an unplugged adapter tells nothing more.
+    frame->handleWMDeviceChange(0, 0);
+    QCOMPARE(boxes->seen.size(), 1);
+
+    // The port back at the same place: off until the operator enables it.
+    QVERIFY2(pty.start(), "socat pair again");
+    QVERIFY(!handler->isReading());
+    QCOMPARE(choice->currentText(), QStringLiteral("Disable"));
+    QVERIFY(pickItem(choice, 0));
+    QCOMPARE(choice->currentText(), QStringLiteral("Enable"));
+    QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+    const int before = commands.count();
+    QVERIFY(pty.write(QByteArray::fromHex("810106010c0a0303ff")));
+    QTRY_VERIFY_WITH_TIMEOUT(commands.count() > before, 10000);
+    QCOMPARE(boxes->seen.size(), 1);
+    QCOMPARE(Util::readSettingInt(QStringLiteral("PTZController"), QStringLiteral("Enable"), -1), 1);
 }
 
 // ---- Snapshot folder ----

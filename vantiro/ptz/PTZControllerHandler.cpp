@@ -6,10 +6,20 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
+#include <cerrno>
 #include <type_traits>
 
 namespace {
 using C = PTZControllerCmd;
+
+// Refused for the user's rights (the device's mode and groups). Qt files a
+// device locked or busy under another program as a permission error too, so
+// the system's own text of the failed open tells them apart.
+bool refusedForRights(const QSerialPort &port)
+{
+    const QString text = port.errorString();
+    return text == qt_error_string(EACCES) || text == qt_error_string(EPERM);
+}
 } // namespace
 
 PTZControllerHandler::PTZControllerHandler(QObject *parent) : QThread(parent)
@@ -237,8 +247,10 @@ bool PTZControllerHandler::openSerialPort(const QString &portName, int baudRate)
                       .arg(serialPort->baudRate()));
         connectPort();
         portOpen.store(true);
+        openDenied.store(false);
         return true;
     }
+    openDenied.store(baudRate > 0 && refusedForRights(*serialPort));
     appLog(2, QStringLiteral("Failed to open port %1, error: %2")
                   .arg(portName,
                        baudRate > 0 ? serialPort->errorString() : QStringLiteral("Invalid baud rate")));
@@ -259,8 +271,10 @@ bool PTZControllerHandler::reopenOnPortThread(const QString &portName, int baudR
     if (baudRate > 0 && serialPort->open(QIODevice::ReadWrite)) {
         connectPort();
         portOpen.store(true);
+        openDenied.store(false);
         return true;
     }
+    openDenied.store(baudRate > 0 && refusedForRights(*serialPort));
     appLog(4, QStringLiteral("Failed to open port %1, error: %2")
                   .arg(portName,
                        baudRate > 0 ? serialPort->errorString() : QStringLiteral("Invalid baud rate")));
@@ -373,6 +387,8 @@ void PTZControllerHandler::closeLostPort()
         emit emitControllerCmdList(C::ZOOM_STOP, QStringList());
         emit emitControllerCmd(C::FOCUS_STOP);
     }
+    // The owner tells the operator and switches the controller off.
+    emit serialPortLost(portName());
 }
 
 void PTZControllerHandler::sendPendingReplies()

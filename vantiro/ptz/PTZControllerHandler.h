@@ -61,6 +61,9 @@ public:
     // for first, so its closing never lands on the new port.
     bool reopenSerialPort(const QString &portName, int baudRate);
     bool isPortOpen() const;
+    // The last opening failed because the user may not open the device (its
+    // mode and groups, e.g. not in the group "dialout"); false after a success.
+    bool wasOpenDenied() const { return openDenied.load(); }
     QString portName() const;
     int baudRate() const;
     bool isReading() const;
@@ -90,6 +93,11 @@ signals:
     void emitControllerCmd(int cmd);
     void replyControllerCmdList(int cmd, QStringList cmdList);
     void emitControllerCmdList(int cmd, QStringList cmdList);
+    // The open port went away under the session (an unplugged adapter, an
+    // ended terminal) and was closed; emitted once per opening, on the port
+    // thread, after the stop commands. The session itself goes on until
+    // setReading(false).
+    void serialPortLost(QString portName);
 
 protected:
     void run() override;
@@ -132,6 +140,7 @@ private:
     int baud = 0;
 
     std::atomic<bool> portOpen{false};
+    std::atomic<bool> openDenied{false};
     std::atomic<bool> reading{false};
     std::atomic<bool> replyEnabled{true};
     std::atomic<quint8> selectedAddr{0};

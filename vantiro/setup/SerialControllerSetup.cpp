@@ -20,6 +20,10 @@ SerialControllerSetup::SerialControllerSetup(PTZControllerHandler *controller, Q
                                              QObject *parent)
     : QObject(parent), handler(controller), enableChoice(enableChoice)
 {
+    // Queued: the handler reports from its port thread.
+    if (handler)
+        connect(handler, &PTZControllerHandler::serialPortLost, this, &SerialControllerSetup::handlePortLost,
+                Qt::QueuedConnection);
 }
 
 DialogPTZControllerSetting *SerialControllerSetup::settingDialog() const
@@ -94,13 +98,45 @@ void SerialControllerSetup::openPTZController()
         return;
     }
     disable();
+    // Refused for the user's rights: the one failure the operator can mend
+    // himself. The box grows to the longer message rather than scroll it.
+    const QString why = handler->wasOpenDenied()
+                            ? StackedWidgetSetup::tr("Permission denied: add this user to the group "
+                                                     "\"dialout\", then log in again.") +
+                                  QStringLiteral("\n")
+                            : QString();
     WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
                             StackedWidgetSetup::tr("Open Camera Controller failed!") + QStringLiteral("\n") +
                                 StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(port) +
                                 QStringLiteral("\n") + StackedWidgetSetup::tr("Speed") +
-                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") +
+                                QStringLiteral("=[%1]").arg(speed) + QStringLiteral("\n") + why +
                                 StackedWidgetSetup::tr("Disable Camera Controller."),
-                            nullptr);
+                            nullptr, true, true);
+}
+
+void SerialControllerSetup::handlePortLost(const QString &portName)
+{
+    // Already told and switched off (a device change or the operator came
+    // first), opened again meanwhile, or the dialog runs and the controller is
+    // opened from the settings when it closes.
+    if (!handler || dialog ||
+        Util::readSettingInt(PTZControllerHandler::settingsGroup(), PTZControllerHandler::enableKey(), 0) == 0 ||
+        handler->portName() != portName || handler->isPortOpen())
+        return;
+    appLog(3, QStringLiteral("SerialControllerSetup::handlePortLost ; port=[%1] lost, camera controller disabled")
+                  .arg(portName));
+    handler->setReplyEnabled(false);
+    handler->setReading(false);
+    // Switched off before the box runs its own event loop, so that a device
+    // change arriving meanwhile finds nothing left to report.
+    disable();
+    WidgetUtil::showMessage(StackedWidgetSetup::tr("Error"),
+                            StackedWidgetSetup::tr("Camera Controller port lost!") + QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("Port") + QStringLiteral("=[%1]").arg(portName) +
+                                QStringLiteral("\n") +
+                                StackedWidgetSetup::tr("The device was unplugged or closed.") +
+                                QStringLiteral("\n") + StackedWidgetSetup::tr("Disable Camera Controller."),
+                            nullptr, true, true);
 }
 
 void SerialControllerSetup::runSettingDialog()

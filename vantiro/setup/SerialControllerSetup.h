@@ -9,10 +9,10 @@ class PTZControllerHandler;
 class QComboBox;
 
 // The serial camera controller as the system page runs it: opened, kept or
-// stopped from the "PTZController" settings, its settings dialog, and a
-// vanished port after a device change. A failure is told in an "Error" box,
-// the controller disabled in the settings and in the page's enable choice.
-// GUI thread only.
+// stopped from the "PTZController" settings, its settings dialog, a port lost
+// under a running controller and a vanished port after a device change. A
+// failure is told once in an "Error" box, the controller disabled in the
+// settings and in the page's enable choice. GUI thread only.
 class SerialControllerSetup : public QObject
 {
     Q_OBJECT
@@ -41,6 +41,8 @@ public:
 private:
     // Enable 0 in the settings and Disable in the page's choice.
     void disable();
+    // The controller's open port went away: stopped, disabled and told once.
+    void handlePortLost(const QString &portName);
 
     PTZControllerHandler *handler = nullptr;
     QComboBox *enableChoice = nullptr;

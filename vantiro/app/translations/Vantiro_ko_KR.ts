@@ -2414,6 +2414,10 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Choose a speed</source>
         <translation>속도를 선택하세요</translation>
     </message>
+    <message>
+        <source>Permission denied: add this user to the group &quot;dialout&quot;, then log in again.</source>
+        <translation>권한이 거부되었습니다: 이 사용자를 &quot;dialout&quot; 그룹에 추가한 뒤 다시 로그인하세요.</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>
@@ -3794,6 +3798,18 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permission denied: add this user to the group &quot;dialout&quot;, then log in again.</source>
+        <translation>권한이 거부되었습니다: 이 사용자를 &quot;dialout&quot; 그룹에 추가한 뒤 다시 로그인하세요.</translation>
+    </message>
+    <message>
+        <source>Camera Controller port lost!</source>
+        <translation>카메라 컨트롤러의 포트가 끊겼습니다!</translation>
+    </message>
+    <message>
+        <source>The device was unplugged or closed.</source>
+        <translation>장치가 분리되었거나 닫혔습니다.</translation>
     </message>
 </context>
 <context>

@@ -2414,6 +2414,10 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
         <source>Choose a speed</source>
         <translation>請選擇速度</translation>
     </message>
+    <message>
+        <source>Permission denied: add this user to the group &quot;dialout&quot;, then log in again.</source>
+        <translation>權限遭拒：請將此使用者加入「dialout」群組，然後重新登入。</translation>
+    </message>
 </context>
 <context>
     <name>DialogPTZControllerSettingForm</name>
@@ -3794,6 +3798,18 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     <message>
         <source>QComboBox QAbstractItemView{background-color:#0e0e0e;color:#ffffff;border:1px solid #565656;selection-background-color:#004b7d;selection-color:#ffffff;outline:none;}QComboBox QAbstractItemView::item{min-height:21px;}</source>
         <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Permission denied: add this user to the group &quot;dialout&quot;, then log in again.</source>
+        <translation>權限遭拒：請將此使用者加入「dialout」群組，然後重新登入。</translation>
+    </message>
+    <message>
+        <source>Camera Controller port lost!</source>
+        <translation>攝影機控制器的連接埠已中斷！</translation>
+    </message>
+    <message>
+        <source>The device was unplugged or closed.</source>
+        <translation>裝置已被拔除或關閉。</translation>
     </message>
 </context>
 <context>

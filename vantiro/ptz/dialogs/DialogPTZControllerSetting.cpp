@@ -258,16 +258,19 @@ void DialogPTZControllerSetting::addLine(const QString &text)
     textBrowser->append(text);
 }
 
-void DialogPTZControllerSetting::writeOpenFailure(const QString &portName, int baudRate)
+void DialogPTZControllerSetting::writeOpenFailure(const QString &portName, int baudRate, bool denied)
 {
     testing = false;
     refreshButtons();
     appLog(2, QStringLiteral("open PTZ Controller Error , inputComName=[%1] inputBaudRate=[%2]")
                   .arg(portName)
                   .arg(baudRate));
+    // Refused for the user's rights: the one cause the operator can mend himself.
     addLine(timePrefix() + tr("Open Port Failed!") + tr("Port") +
             QStringLiteral("=[%1] ").arg(comboBoxPort->currentText()) + tr("Speed") +
-            QStringLiteral("=[%1] ").arg(comboBoxSpeed->currentText()));
+            QStringLiteral("=[%1] ").arg(comboBoxSpeed->currentText()) +
+            (denied ? tr("Permission denied: add this user to the group \"dialout\", then log in again.")
+                    : QString()));
 }
 
 bool DialogPTZControllerSetting::waitTestFinish()
@@ -320,7 +323,7 @@ void DialogPTZControllerSetting::handleTestPort()
             return;
         }
         if (!handler->reopenSerialPort(portName, baudRate)) {
-            writeOpenFailure(portName, baudRate);
+            writeOpenFailure(portName, baudRate, handler->wasOpenDenied());
             appLog(2, QStringLiteral("Reopen PTZ Controller Error"));
             return;
         }
@@ -333,7 +336,7 @@ void DialogPTZControllerSetting::handleTestPort()
                       .arg(portName)
                       .arg(baudRate));
         if (!handler->isPortOpen()) {
-            writeOpenFailure(portName, baudRate);
+            writeOpenFailure(portName, baudRate, handler->wasOpenDenied());
             appLog(2, QStringLiteral("First Test,open PTZ Controller Error"));
             return;
         }

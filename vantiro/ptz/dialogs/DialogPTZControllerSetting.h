@@ -86,7 +86,8 @@ private:
     static QString portNameOf(const QString &itemText);
     static QString timePrefix();
     void addLine(const QString &text);
-    void writeOpenFailure(const QString &portName, int baudRate);
+    // denied: the opening was refused for the user's rights, which the line says.
+    void writeOpenFailure(const QString &portName, int baudRate, bool denied = false);
     // Ends the handler's session and waits for it (bounded); false when late.
     bool stopTestHandler();
     bool waitTestFinish();
