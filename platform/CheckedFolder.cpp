@@ -196,24 +196,55 @@ void removeForeignLinks(const HeldFolder &folder, const QByteArray &path, QStrin
 
 CheckedFolder CheckedFolder::reach(const QString &base, const QString &own, bool make)
 {
-    CheckedFolder result;
     const QString cleanBase = QDir::cleanPath(base);
     const QString cleanOwn = QDir::cleanPath(own);
-    result.where = own.isEmpty() ? cleanBase : cleanBase + QLatin1Char('/') + cleanOwn;
+    const QString where = own.isEmpty() ? cleanBase : cleanBase + QLatin1Char('/') + cleanOwn;
     if (!cleanBase.startsWith(QLatin1Char('/'))) {
+        CheckedFolder result;
+        result.where = where;
         result.why = QStringLiteral("%1 is not an absolute path").arg(shown(base));
         return result;
     }
-    QList<Step> pending = stepsOf(QFile::encodeName(cleanBase), false);
     if (!own.isEmpty()) {
         if (cleanOwn.startsWith(QLatin1Char('/')) || cleanOwn == QLatin1String("..") ||
             cleanOwn.startsWith(QLatin1String("../"))) {
+            CheckedFolder result;
+            result.where = where;
             result.why = QStringLiteral("%1 does not lie below %2").arg(shown(own), shown(base));
             return result;
         }
-        pending += stepsOf(QFile::encodeName(cleanOwn), true);
     }
+    CheckedFolder result =
+        walk(QFile::encodeName(cleanBase), own.isEmpty() ? QByteArray() : QFile::encodeName(cleanOwn), make);
+    result.where = where;
+    return result;
+}
 
+CheckedFolder CheckedFolder::lookNative(const QByteArray &nativePath)
+{
+    if (!nativePath.startsWith('/')) {
+        CheckedFolder result;
+        result.where = QFile::decodeName(nativePath);
+        result.why = QStringLiteral("%1 is not an absolute path").arg(shown(nativePath));
+        return result;
+    }
+    // Its names as the bytes they are: a name that is no UTF-8 does not
+    // decode into one that names nothing (or is too long). Cleaned as a
+    // path is, "." and ".." by their names.
+    QByteArray clean;
+    for (const Step &step : wayOfLink(QByteArray(), nativePath))
+        clean += '/' + step.name;
+    if (clean.isEmpty())
+        clean = "/";
+    CheckedFolder result = walk(clean, QByteArray(), false);
+    result.where = QFile::decodeName(clean);
+    return result;
+}
+
+CheckedFolder CheckedFolder::walk(const QByteArray &base, const QByteArray &own, bool make)
+{
+    CheckedFolder result;
+    QList<Step> pending = stepsOf(base, false) + stepsOf(own, true);
     HeldFolder current = HeldFolder::open(QStringLiteral("/"));
     // The path of `current`, links resolved ("" for "/"), as its bytes: the
     // names of the levels are other users' too, and a problem text shows

@@ -50,6 +50,10 @@ public:
     // Checks `path` only: nothing is made, narrowed or removed (a folder
     // another program of ours keeps).
     static CheckedFolder look(const QString &path);
+    // The same for a path as the kernel gives it (its names any bytes, as
+    // /proc/self/fd names a folder held): a name that is no UTF-8 is looked
+    // up and named by its bytes, never by a decoded copy that names nothing.
+    static CheckedFolder lookNative(const QByteArray &path);
     // Why someone besides the user and root may add, rename or remove
     // entries of the folder `fd` holds (any kind of descriptor), naming
     // `path`: all may write it, an ACL names another user or group with
@@ -97,6 +101,11 @@ public:
                            QStringList *setAside = nullptr) const;
 
 private:
+    // The way from "/" down `base` (absolute, clean, any bytes), then the
+    // program's own levels `own` below it (clean, relative, may be empty),
+    // as reach() says; path() is left for the caller to set.
+    static CheckedFolder walk(const QByteArray &base, const QByteArray &own, bool make);
+
     HeldFolder held;
     QString where;
     QString why;

@@ -92,6 +92,7 @@ private slots:
     void files_data();
     void files();
     void databaseSideFiles();
+    void databaseMovedAsideTakesItsSideFiles();
     void saveReplacesWhatStandsAtTheName_data();
     void saveReplacesWhatStandsAtTheName();
     void failedSaveLeavesNothing();
@@ -113,7 +114,9 @@ void TstCheckedFolder::init()
 
 void TstCheckedFolder::way_data()
 {
-    // What is done to `base` ("@") before CheckedFolder::reach(@, "Vantiro/db").
+    // What is done to `base` ("@") before CheckedFolder::reach(@, "Vantiro/db"):
+    // "<link|folder|file> <path> [other [mode]]" makes an entry (another
+    // user's, with that mode).
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("from"); // the base below @ ("" @ itself)
     QTest::addColumn<bool>("needsRoot");
@@ -157,6 +160,16 @@ void TstCheckedFolder::way_data()
     QTest::newRow("a link of ours on the way, out of a sticky folder open to all: refused")
         << "base 1777, link lnk ours"
         << "lnk" << false << "is a link in a folder others may change" << QStringList() << "" << QStringList();
+    // Nobody else renames what is ours in a sticky folder, but its owner
+    // may rename anything there.
+    QTest::newRow("another user's sticky folder open to all on the way: refused")
+        << "folder theirs/mine, folder theirs other 1777"
+        << "theirs/mine" << true << "theirs belongs to another user (uid 43250)" << QStringList() << ""
+        << QStringList();
+    QTest::newRow("another user's sticky folder only he may write, on the way: refused")
+        << "folder theirs/mine, folder theirs other 1755"
+        << "theirs/mine" << true << "theirs belongs to another user (uid 43250)" << QStringList() << ""
+        << QStringList();
     QTest::newRow("another user's link on the way, out of a private folder: refused")
         << "link lnk other"
         << "lnk" << true << "is a link of another user's" << QStringList() << "" << QStringList();
@@ -225,6 +238,8 @@ void TstCheckedFolder::way()
                 QVERIFY(write(path, "x"));
             if (words.value(2) == QLatin1String("other"))
                 QVERIFY(giveAway(path));
+            if (words.size() > 3)
+                QVERIFY(chmodPath(path, mode_t(words.at(3).toUInt(nullptr, 8))));
         }
     }
 
@@ -467,6 +482,50 @@ void TstCheckedFolder::databaseSideFiles()
     QVERIFY(!folder.checkDatabaseFile(QStringLiteral("main.db"), &said));
     QVERIFY2(said.endsWith(QStringLiteral("main.db-wal is a link")), qPrintable(said));
     QVERIFY(!QFileInfo::exists(base + QStringLiteral("/wal")));
+}
+
+void TstCheckedFolder::databaseMovedAsideTakesItsSideFiles()
+{
+    // A database of ours with a second name (a hard link another user made
+    // while an older layout left its folder open; the operator may share the
+    // file under it) is moved aside whole: its journal and write-ahead log go
+    // to its new name's, so that SQLite never plays them into the new
+    // database made at the name.
+    const CheckedFolder folder = CheckedFolder::reach(base, QStringLiteral("own"));
+    QVERIFY(folder.isValid());
+    const QString db = folder.filePath(QStringLiteral("main.db"));
+    const QString shared = base + QStringLiteral("/shared.db");
+    QVERIFY(write(db, "older database"));
+    QVERIFY(::link(QFile::encodeName(db).constData(), QFile::encodeName(shared).constData()) == 0);
+    QVERIFY(write(db + QStringLiteral("-journal"), "its journal"));
+    QVERIFY(write(db + QStringLiteral("-wal"), "its log"));
+
+    QString problem;
+    QStringList aside;
+    QVERIFY2(folder.checkDatabaseFile(QStringLiteral("main.db"), &problem, &aside), qPrintable(problem));
+    QCOMPARE(aside.size(), 3);
+    const QString moved = aside.first();
+    QCOMPARE(QFileInfo(moved).path(), folder.path());
+    QVERIFY2(HeldFolder::isSetAside(QFileInfo(moved).fileName()), qPrintable(moved));
+    QCOMPARE(aside.mid(1), (QStringList{moved + QStringLiteral("-journal"), moved + QStringLiteral("-wal")}));
+    QCOMPARE(read(moved), QByteArray("older database"));
+    QCOMPARE(read(moved + QStringLiteral("-journal")), QByteArray("its journal"));
+    QCOMPARE(read(moved + QStringLiteral("-wal")), QByteArray("its log"));
+    QCOMPARE(read(shared), QByteArray("older database"));
+    // At the name a new empty database of ours, private, with one name and
+    // nothing beside it.
+    struct stat info;
+    QVERIFY(::lstat(QFile::encodeName(db).constData(), &info) == 0);
+    QVERIFY(S_ISREG(info.st_mode));
+    QCOMPARE(info.st_size, off_t(0));
+    QCOMPARE(info.st_nlink, nlink_t(1));
+    QCOMPARE(info.st_mode & 07777, mode_t(0600));
+    for (const char *side : {"-journal", "-wal", "-shm"})
+        QVERIFY2(!QFileInfo::exists(db + QLatin1String(side)), side);
+    QCOMPARE(QDir(folder.path())
+                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)
+                 .size(),
+             4);
 }
 
 void TstCheckedFolder::saveReplacesWhatStandsAtTheName_data()

@@ -250,6 +250,20 @@ void TestRecordingHandler::deviceFolders_data()
                                      << "cam__.._etc";
     QTest::newRow("unicode kept") << QString::fromUtf8("Säal 1") << "127.0.0.2"
                                   << QString::fromUtf8("Säal 1_127.0.0.2");
+    // What a reader does not see goes as the control characters go; a
+    // letter beyond the first plane stays whole.
+    QTest::newRow("line separator") << QString::fromUtf8("Hall\u2028FATAL") << "127.0.0.2"
+                                    << "Hall_FATAL_127.0.0.2";
+    QTest::newRow("paragraph separator") << QString::fromUtf8("Hall\u2029x") << "127.0.0.2"
+                                         << "Hall_x_127.0.0.2";
+    QTest::newRow("right-to-left override") << QString::fromUtf8("cam\u202Egpj.exe") << "127.0.0.2"
+                                            << "cam_gpj.exe_127.0.0.2";
+    QTest::newRow("a format mark beyond the first plane, one character")
+        << QString::fromUcs4(U"tag\U000E0041x") << "127.0.0.2"
+        << "tag_x_127.0.0.2";
+    QTest::newRow("a picture beyond the first plane kept")
+        << QString::fromUcs4(U"Cam \U0001F3A5") << "127.0.0.2"
+        << QString::fromUcs4(U"Cam \U0001F3A5_127.0.0.2");
 }
 
 void TestRecordingHandler::deviceFolders()

@@ -12,6 +12,12 @@
 // the real handler and message box as a uid of its own, the other user makes
 // his folder as another (this program again, in child modes), so the test
 // needs the machine's root.
+//
+// A level on the root's way may also have a name that is no UTF-8 (a disk
+// from another system, a folder of the operator's own): the root is judged
+// by the bytes the kernel names it with, so a way that is all the
+// operator's keeps its quota, and a level of the other user's is named by
+// its bytes.
 #include "FileLogLines.h"
 #include "OperatorRecordingKit.h"
 #include "RecordingHandlerRig.h"
@@ -29,6 +35,8 @@
 #include <QToolButton>
 
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace OperatorRecordingKit;
 using namespace RecordingRig;
@@ -123,6 +131,8 @@ class TestRecordingQuotaNames : public QObject
 private slots:
     void levelNamedByAnotherUserIsShownAsItsCharacters_data();
     void levelNamedByAnotherUserIsShownAsItsCharacters();
+    void levelNamedInBytesThatAreNoUtf8_data();
+    void levelNamedInBytesThatAreNoUtf8();
 };
 
 void TestRecordingQuotaNames::levelNamedByAnotherUserIsShownAsItsCharacters_data()
@@ -213,6 +223,94 @@ void TestRecordingQuotaNames::levelNamedByAnotherUserIsShownAsItsCharacters()
         if (line.contains(QLatin1String("FORGED")))
             QVERIFY2(line.contains(QLatin1String("\\nFATAL")), qPrintable(line));
     }
+}
+
+void TestRecordingQuotaNames::levelNamedInBytesThatAreNoUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name"); // of the level between the pool and the root
+    QTest::addColumn<bool>("others");     // the level is the other user's
+    QTest::newRow("a level of the operator's named in Latin-1") << QByteArray("caf\xe9") << false;
+    QTest::newRow("a level of the operator's named with 251 bytes that are no UTF-8")
+        << QByteArray(251, '\xff') << false;
+    QTest::newRow("a level of the other user's named in Latin-1") << QByteArray("caf\xe9") << true;
+}
+
+void TestRecordingQuotaNames::levelNamedInBytesThatAreNoUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, others);
+    TWO_USERS_SCENE(scene);
+
+    // A pool of root's that only root may write, the level in it, the
+    // operator's root in that with three older recordings in the camera's
+    // folder, all 0755; the operator reaches the root through his own link.
+    QVERIFY(scene.makeFolder(QStringLiteral("pool"), 0, 0755));
+    QVERIFY(scene.makeFolder(QStringLiteral("pool/level"), others ? AttackerUid : OperatorUid, 0755));
+    const QString camera = scene.path(QStringLiteral("pool/level/rec/")) + cameraFolder();
+    QVERIFY(QDir().mkpath(camera));
+    QVERIFY(
+        UserNamespaceKit::setOwnerAndMode(scene.path(QStringLiteral("pool/level/rec")), OperatorUid, 0755));
+    QVERIFY(UserNamespaceKit::setOwnerAndMode(camera, OperatorUid, 0755));
+    QCOMPARE(makeOlderRecordings(camera, OperatorUid, OlderBytes).size(), 3);
+    const QByteArray pool = QFile::encodeName(scene.path(QStringLiteral("pool")));
+    const QByteArray plain = pool + "/level";
+    const QByteArray level = pool + '/' + name;
+    QVERIFY(::rename(plain.constData(), level.constData()) == 0);
+    // The scratch folder's removal decodes names: the level gets its plain
+    // name back first.
+    const auto renameBack = qScopeGuard([&] { ::rename(level.constData(), plain.constData()); });
+    const QString rootPath = scene.home() + QStringLiteral("/rec");
+    const QByteArray link = QFile::encodeName(rootPath);
+    QVERIFY(::symlink((level + "/rec").constData(), link.constData()) == 0);
+    QVERIFY(::lchown(link.constData(), OperatorUid, OperatorUid) == 0);
+    const QString logFile = scene.home() + QStringLiteral("/vantiro.log");
+
+    QString output;
+    const int code = scene.runAsOperator({rootPath, logFile}, &output);
+    const QStringList said = output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFile logged(logFile);
+    QVERIFY(logged.open(QIODevice::ReadOnly));
+    const QStringList lines =
+        QString::fromLatin1(logged.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const auto explain = qScopeGuard([&] {
+        if (QTest::currentTestFailed())
+            qInfo("operator said:\n%s\nlog:\n%s", qPrintable(said.join(QLatin1Char('\n'))),
+                  qPrintable(lines.join(QLatin1Char('\n'))));
+    });
+    QCOMPARE(code, 0);
+    const auto value = [&said](const QString &prefix) {
+        for (const QString &line : said) {
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        }
+        return QString();
+    };
+    const QStringList warnings = lines.filter(QStringLiteral("the quota is not kept there"));
+    if (!others) {
+        // The way is all the operator's and root's: the quota is kept (the
+        // two oldest deleted), nothing told.
+        QCOMPARE(value(QStringLiteral("kept ")), QStringLiteral("1"));
+        QCOMPARE(value(QStringLiteral("events ")), QString());
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+        return;
+    }
+    // The other user's level: nothing deleted, told once, the level named
+    // by its bytes in the box and the log.
+    QCOMPARE(value(QStringLiteral("kept ")), QStringLiteral("3"));
+    QCOMPARE(value(QStringLiteral("events ")), QString::number(RecordingFileHandler::EventQuotaNotKept));
+    const QString levelShown = HeldFolder::printableName(level);
+    QVERIFY(levelShown.endsWith(QLatin1String("/caf\\xe9")));
+    QCOMPARE(value(QStringLiteral("shown ")),
+             HeldFolder::printableName(
+                 QStringLiteral(
+                     "The recording quota cannot be kept in %1: another user could put another folder in "
+                     "its place (%2 belongs to another user (uid %3)). Recordings go on there, but none "
+                     "is deleted.")
+                     .arg(rootPath, levelShown)
+                     .arg(AttackerUid)));
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings.first().contains(levelShown + QStringLiteral(" belongs to another user")),
+             qPrintable(warnings.first()));
 }
 
 int main(int argc, char **argv)

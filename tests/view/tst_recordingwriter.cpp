@@ -3,6 +3,7 @@
 // them, and the files read back with libavformat and ffprobe. A full disk is
 // a small tmpfs in the program's own mount namespace.
 #include "CMediaFile.h"
+#include "FfmpegLogRouter.h"
 #include "FileModes.h"
 #include "HeldFolder.h"
 #include "OwnMediaFolder.h"
@@ -159,6 +160,8 @@ private slots:
     void failedCreationIsReported_data();
     void failedCreationIsReported();
     void existingFileIsNeverReplaced();
+    void fileNamesGoIntoTheLogPrintable_data();
+    void fileNamesGoIntoTheLogPrintable();
     void modeFollowsTheFolder_data();
     void modeFollowsTheFolder();
     void killedWriterLeavesReadableFile();
@@ -448,6 +451,74 @@ void TestRecordingWriter::existingFileIsNeverReplaced()
     second.append(in.packets);
     QVERIFY(second.finish());
     QCOMPARE(readFile(next + QStringLiteral(".mp4")).video().packets, in.videoPackets);
+}
+
+void TestRecordingWriter::fileNamesGoIntoTheLogPrintable_data()
+{
+    // A folder on the recording's way (the root on a shared disk, a level
+    // above it) is named by whoever made it.
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("a line break and a forged line")
+        << QStringLiteral("rec\nFATAL         12:00:00.000 Vantiro : FORGED the recordings were deleted");
+    QTest::newRow("a carriage return") << QStringLiteral("rec\rFATAL FORGED");
+    QTest::newRow("line and paragraph separators") << QString::fromUtf8("rec\u2028FATAL FORGED\u2029");
+    QTest::newRow("a right-to-left override") << QString::fromUtf8("rec\u202Egpj.exe");
+}
+
+void TestRecordingWriter::fileNamesGoIntoTheLogPrintable()
+{
+    QFETCH(QString, folder);
+    // As in the program, where the stream sessions route FFmpeg's own lines
+    // (its dump of the new file among them) into the log.
+    FfmpegLogRouter::install();
+    const Demuxed in = demux(fixture(QStringLiteral("h264")), 25);
+    QVERIFY2(in.error.isEmpty(), qPrintable(in.error));
+    QTemporaryDir out;
+    const QString where = out.filePath(folder);
+    QVERIFY(QDir().mkdir(where));
+    const QString base = where + QStringLiteral("/20240105_1432");
+    {
+        QFile earlier(base + QStringLiteral(".mp4"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+    }
+    TestLogCapture log;
+    // One refused (a recording of the same minute stands at its name), one
+    // written.
+    WriterRun refused;
+    QVERIFY(!refused.create(base, in.params));
+    refused.start();
+    QVERIFY(refused.finish());
+    WriterRun run;
+    QVERIFY(run.create(base + QStringLiteral("(1)"), in.params));
+    run.start();
+    run.append(in.packets);
+    QVERIFY(run.finish());
+    QCOMPARE(readFile(base + QStringLiteral("(1).mp4")).video().packets, in.videoPackets);
+
+    const QString shownWhere = HeldFolder::printableName(where);
+    QVERIFY(shownWhere != where);
+    QCOMPARE(log.matching(QStringLiteral("CMediaFile::Create ") + shownWhere +
+                          QStringLiteral("/20240105_1432.mp4"))
+                 .size(),
+             1);
+    QCOMPARE(log.matching(QStringLiteral("CMediaFile::Create ") + shownWhere +
+                          QStringLiteral("/20240105_1432(1).mp4"))
+                 .size(),
+             1);
+    QVERIFY(
+        log.matching(QStringLiteral("file not created"))
+            .constFirst()
+            .contains(QStringLiteral("cannot create ") + shownWhere + QStringLiteral("/20240105_1432.mp4")));
+    QVERIFY(!log.matching(QStringLiteral("FFmpeg: Output #0")).isEmpty());
+    // No line holds what would break it or turn it round.
+    for (const QString &line : log.texts()) {
+        for (const QChar c : line) {
+            const QChar::Category category = c.category();
+            QVERIFY2(category != QChar::Other_Control && category != QChar::Other_Format &&
+                         category != QChar::Separator_Line && category != QChar::Separator_Paragraph,
+                     qPrintable(HeldFolder::printableName(line)));
+        }
+    }
 }
 
 void TestRecordingWriter::modeFollowsTheFolder_data()

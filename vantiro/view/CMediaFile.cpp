@@ -96,12 +96,20 @@ int adtsHeaderLength(const uint8_t *data, int size)
 // The muxer's buffer between two writes to the file.
 constexpr int OutputBufferSize = 64 * 1024;
 
+// A recording's path as a log line or an error text holds it: the root's
+// and the folders' names on the way are others' choice too (a shared disk),
+// and a line break in one would start a line of its own.
+QString shown(const QString &path)
+{
+    return HeldFolder::printableName(path);
+}
+
 // A muxer that wants a file by name (a second pass over the output, an index
 // file) is refused: the recording is written only through its own descriptor.
 int refuseOpenByName(AVFormatContext *, AVIOContext **, const char *url, int, AVDictionary **)
 {
     appLog(2, QStringLiteral("CMediaFile ; the muxer asked to open %1 by name, refused")
-                  .arg(QString::fromLocal8Bit(url ? url : "")));
+                  .arg(HeldFolder::printableName(QByteArray(url ? url : ""))));
     return AVERROR(EPERM);
 }
 } // namespace
@@ -212,7 +220,7 @@ void CMediaFile::noteWriteFailure(const char *where)
         return;
     failure = QStringLiteral("not written: %1").arg(avErrorText(io->error));
     appLog(2, QStringLiteral("%1 %2 ; %3, nothing more is written to it")
-                  .arg(QString::fromLatin1(where), name, failure));
+                  .arg(QString::fromLatin1(where), shown(name), failure));
 }
 
 bool CMediaFile::Create(const QString &fileBase, int mode, const MediaFileParams &params)
@@ -245,7 +253,7 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
         mode = ModeMp4;
     containerMode = (mode == ModeAvi || mode == ModeMkv) ? mode : ModeMp4;
     name = fileBase.isEmpty() ? QString() : fileBase + extensionOf(containerMode);
-    appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("CMediaFile::Create"), name));
+    appLog(7, QStringLiteral("%1 %2").arg(QStringLiteral("CMediaFile::Create"), shown(name)));
     if (name.isEmpty())
         return fail(QStringLiteral("no file name"));
 
@@ -260,18 +268,18 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
     {
         if (!folder.isValid()) {
             return fail(QStringLiteral("cannot create %1: %2")
-                            .arg(name, QString::fromLocal8Bit(std::strerror(folder.errorCode()))));
+                            .arg(shown(name), QString::fromLocal8Bit(std::strerror(folder.errorCode()))));
         }
         fd = folder.createFile(leaf, OwnMediaFolder::holds(folder) ? 0600 : 0666);
         if (fd < 0)
             return fail(QStringLiteral("cannot create %1: %2")
-                            .arg(name, QString::fromLocal8Bit(std::strerror(errno))));
+                            .arg(shown(name), QString::fromLocal8Bit(std::strerror(errno))));
         struct stat info;
         if (::fstat(fd, &info) != 0) {
             const int why = errno;
             closeOutput();
             folder.removeFile(leaf);
-            return fail(QStringLiteral("cannot keep %1 open").arg(name), AVERROR(why));
+            return fail(QStringLiteral("cannot keep %1 open").arg(shown(name)), AVERROR(why));
         }
         claimedDevice = quint64(info.st_dev);
         claimedInode = quint64(info.st_ino);
@@ -318,7 +326,7 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
                 // The video is worth more than a file that cannot be made.
                 appLog(3, QStringLiteral("CMediaFile::Create %1 ; %2 audio is not stored in this container, "
                                          "video only")
-                              .arg(name, QString::fromLatin1(avcodec_get_name(audioCodec))));
+                              .arg(shown(name), QString::fromLatin1(avcodec_get_name(audioCodec))));
             } else if (!AddAudioStream(context, audioCodec)) {
                 return abandon(lastError, 0);
             }
@@ -327,7 +335,8 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
     if (context->nb_streams == 0)
         return abandon(QStringLiteral("no stream to record"), 0);
 
-    av_dump_format(context, 0, nativeName.constData(), 1);
+    // The dump names the file only for the log, where FFmpeg's lines go.
+    av_dump_format(context, 0, shown(name).toUtf8().constData(), 1);
 
     if (!(format->flags & AVFMT_NOFILE) && !attachOutput())
         return abandon(QStringLiteral("out of memory"), 0);
@@ -354,7 +363,7 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
             ret = io->error;
     }
     if (ret < 0)
-        return abandon(QStringLiteral("cannot write the header of %1").arg(name), ret);
+        return abandon(QStringLiteral("cannot write the header of %1").arg(shown(name)), ret);
 
     // A file without video counts its packets on its first stream.
     if (videoIndex < 0 && audioIndex < 0)
@@ -497,15 +506,15 @@ void CMediaFile::Close()
     audioSamples = 0;
     const int ret = av_write_trailer(context);
     if (ret < 0) {
-        appLog(2,
-               QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2").arg(name, avErrorText(ret)));
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; trailer not written: %2")
+                      .arg(shown(name), avErrorText(ret)));
         if (failure.isEmpty())
             failure = QStringLiteral("trailer not written: %1").arg(avErrorText(ret));
     }
     const int closed = closeOutput();
     if (closed < 0) {
         appLog(2, QStringLiteral("CMediaFile::Close %1 ; the end of the file was not written: %2")
-                      .arg(name, avErrorText(closed)));
+                      .arg(shown(name), avErrorText(closed)));
         if (failure.isEmpty())
             failure = QStringLiteral("the end of the file was not written: %1").arg(avErrorText(closed));
     }
@@ -513,7 +522,8 @@ void CMediaFile::Close()
     // header waits for the first fragment): such a file holds nothing.
     if (!failure.isEmpty() && claimedFolder &&
         claimedFolder->removeFileIf(claimedName, claimedDevice, claimedInode, true))
-        appLog(2, QStringLiteral("CMediaFile::Close %1 ; nothing of it reached the disk, removed").arg(name));
+        appLog(2, QStringLiteral("CMediaFile::Close %1 ; nothing of it reached the disk, removed")
+                      .arg(shown(name)));
     claimedFolder.reset();
     freeContext();
 }

@@ -11,7 +11,6 @@
 #include "TemplateUtil.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
@@ -248,10 +247,27 @@ QString RecordingFileHandler::cleanFolderPart(const QString &text)
 {
     QString cleaned;
     cleaned.reserve(text.size());
-    for (const QChar c : text) {
-        const bool bad = c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
-                         c.category() == QChar::Other_Control;
-        cleaned.append(bad ? QLatin1Char('_') : c);
+    // What a reader does not see goes as the control characters go: the
+    // line and paragraph separators break a line in some viewers, and a
+    // formatting mark such as a right-to-left override shows the rest of a
+    // name reversed. By whole characters: a mark beyond the first plane is
+    // one "_", and a letter there keeps both its halves.
+    for (int i = 0; i < text.size();) {
+        uint code = text.at(i).unicode();
+        int length = 1;
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            length = 2;
+        }
+        const QChar::Category category = QChar::category(code);
+        const bool bad = code == '/' || code == '\\' || code == 0 || category == QChar::Other_Control ||
+                         category == QChar::Other_Format || category == QChar::Separator_Line ||
+                         category == QChar::Separator_Paragraph;
+        if (bad)
+            cleaned.append(QLatin1Char('_'));
+        else
+            cleaned.append(text.midRef(i, length));
+        i += length;
     }
     int dots = 0;
     while (dots < cleaned.size() && cleaned.at(dots) == QLatin1Char('.'))
@@ -625,13 +641,14 @@ QString RecordingFileHandler::quotaProblem(const HeldFolder &root)
     if (length <= 0 || length >= ssize_t(sizeof target) || target[0] != '/')
         return QStringLiteral("%1: where it lies cannot be told").arg(shownRoot);
     const QByteArray nativeReal(target, int(length));
-    const QString real = QFile::decodeName(nativeReal);
     // Every level from "/" down to the folder holding the camera folders,
     // that folder included: another user who may change the root itself
     // may rename a camera folder away and put another folder of the
     // operator's at its name. The camera folder itself is taken only when
-    // it is the operator's (deviceFolderIn()).
-    const CheckedFolder way = CheckedFolder::look(real);
+    // it is the operator's (deviceFolderIn()). Looked up by the bytes the
+    // kernel gave: a level whose name is no UTF-8 decodes into a name that
+    // is not there.
+    const CheckedFolder way = CheckedFolder::lookNative(nativeReal);
     if (!way.isValid())
         return way.problem();
     // The way nobody else may change leads to this very folder.

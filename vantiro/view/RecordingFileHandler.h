@@ -170,8 +170,10 @@ public:
     // The operator's message of the last EventQuotaNotKept, translated.
     QString quotaNotKeptText() const { return quotaText; }
 
-    // Folder name part of a camera: "/", "\", NUL and control characters become
-    // "_", leading dots go.
+    // Folder name part of a camera: "/", "\", NUL, control characters, the
+    // line and paragraph separators and formatting marks (a right-to-left
+    // override, say) become "_", leading dots go. A name with none of them
+    // keeps its folder.
     static QString cleanFolderPart(const QString &text);
     // The names a camera's folder may have in the root, in the order they are
     // tried: "<name>_<ip>", then "<did>_<ip>" (no file system access).

@@ -1295,7 +1295,7 @@ bool RtspClientSession::startRecording()
     w->moveToThread(d->workThread.get());
     if (!w->initCreateFile(folder, path, params)) {
         w->deleteLater();
-        return failed(QStringLiteral("file %1 not created").arg(path));
+        return failed(QStringLiteral("file %1 not created").arg(HeldFolder::printableName(path)));
     }
     connect(this, &RtspClientSession::emitRunWriteFile, w, &WriteFileObj::doRunning, Qt::QueuedConnection);
     d->writer = w;
@@ -1321,9 +1321,10 @@ bool RtspClientSession::startRecording()
         d->recording.videoPacketsRecorded = 0;
         d->recording.countdown = d->countdown;
     }
-    writeLog(
-        QStringLiteral("RtspClientSession::startRecording ObjId = [%1] ; file %2").arg(d->objId).arg(path),
-        4);
+    writeLog(QStringLiteral("RtspClientSession::startRecording ObjId = [%1] ; file %2")
+                 .arg(d->objId)
+                 .arg(HeldFolder::printableName(path)),
+             4);
     emit emitRunWriteFile();
     return true;
 }
@@ -1341,7 +1342,7 @@ void RtspClientSession::endFailedRecordingFile()
     writeLog(
         QStringLiteral("RtspClientSession::run ObjId = [%1] ; recording %2 ended: %3 ; next try in %4 ms")
             .arg(d->objId)
-            .arg(file, why)
+            .arg(HeldFolder::printableName(file), why)
             .arg(d->timing.createRetryMs),
         2);
     QMutexLocker lock(&d->countersMutex);
