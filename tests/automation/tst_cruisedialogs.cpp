@@ -12,6 +12,8 @@
 #include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <ModalAnswerer.h>
+#include <NameElider.h>
+#include <PlainText.h>
 #include <TemplateUtil.h>
 #include <Util.h>
 
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -34,6 +38,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -275,6 +280,8 @@ private slots:
     void closingSettingKeepsTheSteps();
     void stepsByKeyboard_data();
     void stepsByKeyboard();
+    void settingShowsTheNameWholeOrCut_data();
+    void settingShowsTheNameWholeOrCut();
 };
 
 void TstCruiseDialogs::formsAndResourcesLoad_data()
@@ -826,6 +833,87 @@ void TstCruiseDialogs::stepsByKeyboard()
     QCOMPARE(table->currentRow(), 1);
     QTest::keyClick(dialog.windowHandle(), Qt::Key(key));
     QCOMPARE(rowKeys(&dialog), (QList<int>{1, 3}));
+}
+
+// The camera's name beside "Name": whole where the row has room for it, else
+// cut at the row's end with an ellipsis (the IP and Add keep their places)
+// and whole, as typed, in the tool tip the pointer brings up.
+void TstCruiseDialogs::settingShowsTheNameWholeOrCut_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("markup") << QStringLiteral("<h1>Big</h1><i>x</i>") << true;
+    QTest::newRow("short") << QStringLiteral("Lobby") << true;
+    // The longest name the device dialog takes, in wide letters.
+    QTest::newRow("42 wide letters") << QString(42, QLatin1Char('W')) << false;
+    QTest::newRow("42 of markup") << QStringLiteral("<h1>Big</h1><i>x</i><b>Stage</b><u>Nor</u>")
+                                  << false;
+}
+
+void TstCruiseDialogs::settingShowsTheNameWholeOrCut()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    QVERIFY(name.size() <= 42);
+    const int did = rig.addCamera(name, QStringLiteral("10.1.0.14"));
+    DialogCruiseSetting dialog(did, {"1@10"});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("label_Name"));
+    QVERIFY(label);
+    QCOMPARE(label->text(), name);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    const QFontMetrics metrics(label->font());
+    const QString shown = NameElider::shownText(label);
+    QVERIFY2(metrics.horizontalAdvance(shown) <= label->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 drawn %2 px wide in %3 px")
+                            .arg(shown)
+                            .arg(metrics.horizontalAdvance(shown))
+                            .arg(label->contentsRect().width())));
+    const QString ellipsis(QChar(0x2026));
+    if (whole) {
+        QCOMPARE(shown, name);
+        QVERIFY(metrics.horizontalAdvance(name) <= label->contentsRect().width());
+    } else {
+        QVERIFY2(shown.endsWith(ellipsis) && shown.size() > 10, qPrintable(shown));
+        QVERIFY(name.startsWith(shown.chopped(1)));
+        // Cut only when the row has no room left: nothing between the
+        // address and Add but the row's spacing.
+        auto *ip = dialog.findChild<QLabel *>(QStringLiteral("label_Ip"));
+        auto *add = dialog.findChild<QPushButton *>(QStringLiteral("btnAdd"));
+        const int spacing = label->parentWidget()->layout()->itemAt(0)->layout()->spacing();
+        QCOMPARE(add->geometry().left() - ip->geometry().right() - 1, spacing);
+        QCOMPARE(ip->width(), ip->minimumWidth());
+    }
+    // The pointer resting on the name; a whole name asks for no tip (the
+    // request a resting pointer makes, sent at once).
+    QToolTip::hideText();
+    if (whole) {
+        QHelpEvent rest(QEvent::ToolTip, label->rect().center(), label->mapToGlobal(label->rect().center()));
+        QApplication::sendEvent(label, &rest);
+        QVERIFY2(!QToolTip::isVisible(), qPrintable(QToolTip::text()));
+    } else {
+        // Tool tips show for the active window. From the dialog's corner (the
+        // pointer may rest there from a dialog before).
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::mouseMove(&dialog, QPoint(1, 1));
+        QTest::mouseMove(label, label->rect().center());
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), WaitMs);
+        QCOMPARE(QToolTip::text(), plainToolTip(name));
+    }
+    // CRUISE_GRAB_DIR keeps a picture for a look: the whole screen where
+    // there is one (under scripts/xscreen, with the tool tip), else the dialog.
+    const QString grabs = qEnvironmentVariable("CRUISE_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        QPixmap picture = dialog.screen()->grabWindow(0);
+        if (picture.isNull())
+            picture = dialog.grab();
+        QVERIFY(picture.save(QStringLiteral("%1/cruise_setting_%2_%3.png")
+                                 .arg(grabs)
+                                 .arg(appResolution)
+                                 .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_'))));
+    }
 }
 
 QTEST_MAIN(TstCruiseDialogs)

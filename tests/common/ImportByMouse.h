@@ -4,12 +4,15 @@
 // mouse: the program's file chooser gets the file's path typed into its name
 // field and is accepted (a second chooser, which shows when the import could
 // not run, is cancelled); on the confirmation "Delete All and Import" is
-// clicked where the box takes clicks, then OK; the question before deleting
-// everything and every message box get a click on OK. Each message box is
-// kept as "title|what its message shows the operator".
+// clicked where the box takes clicks (unless told to keep what is stored),
+// then OK; a conflict question gets Replace and "Do this for all" clicked,
+// then OK; the question before deleting everything and every message box get
+// a click on OK. Each message box is kept as "title|what its message shows
+// the operator", the confirmation as what it shows.
 #include "ShownWords.h"
 
 #include <DialogImport.h>
+#include <DialogImportConfiguration.h>
 #include <DialogShowMessage.h>
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPointer>
+#include <QRadioButton>
 #include <QString>
 #include <QStringList>
 #include <QStyle>
@@ -32,15 +36,24 @@
 class ImportByMouse : public QObject
 {
 public:
-    explicit ImportByMouse(QString path) : path(std::move(path))
+    enum Stored
+    {
+        DeleteAll,
+        KeepStored
+    };
+
+    explicit ImportByMouse(QString path, Stored stored = DeleteAll) : path(std::move(path)), stored(stored)
     {
         connect(&timer, &QTimer::timeout, this, [this] { tick(); });
         timer.start(5);
     }
 
     QStringList boxes;
+    // What each confirmation showed of the file and of what is stored.
+    QStringList confirmationTexts;
     int choosers = 0;
     int confirmations = 0;
+    int conflicts = 0;
 
     // What a label shows: its text as it stands, or, where the label takes
     // it for markup, the words the markup leaves.
@@ -56,6 +69,16 @@ public:
     {
         if (button)
             QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    }
+
+    // Where a radio button takes clicks (its indicator and text).
+    static void clickRadioButton(QRadioButton *button)
+    {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const QRect clickable =
+            button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button);
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, clickable.center());
     }
 
     // Where a check box takes clicks (its indicator and text).
@@ -90,14 +113,27 @@ private:
                 name->setText(path);
                 QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
             });
-        } else if (qobject_cast<DialogImport *>(modal)) {
+        } else if (auto *confirmation = qobject_cast<DialogImport *>(modal)) {
             ++confirmations;
-            QTimer::singleShot(0, this, [guard] {
+            confirmationTexts << shownText(confirmation->importDataLabel());
+            QTimer::singleShot(0, this, [this, guard] {
                 auto *dialog = qobject_cast<DialogImport *>(guard.data());
                 if (!dialog)
                     return;
-                clickCheckBox(dialog->deleteAllBox());
+                if (stored == DeleteAll)
+                    clickCheckBox(dialog->deleteAllBox());
                 clickButton(dialog->importButton());
+            });
+        } else if (qobject_cast<DialogImportConfiguration *>(modal)) {
+            ++conflicts;
+            QTimer::singleShot(0, this, [guard] {
+                auto *question = qobject_cast<DialogImportConfiguration *>(guard.data());
+                if (!question)
+                    return;
+                clickRadioButton(question->replaceButton());
+                if (!question->doThisAllBox()->isChecked())
+                    clickCheckBox(question->doThisAllBox());
+                clickButton(question->okButton());
             });
         } else if (qobject_cast<DialogShowMessage *>(modal)) {
             auto *title = modal->findChild<QLabel *>(QStringLiteral("labelTitleText"));
@@ -112,5 +148,6 @@ private:
     }
 
     QString path;
+    Stored stored = DeleteAll;
     QTimer timer;
 };

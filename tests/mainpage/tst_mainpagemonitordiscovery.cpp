@@ -29,6 +29,32 @@ using namespace MonitorTestKit;
 
 namespace {
 constexpr int Long = 3600 * 1000;
+
+// The bits a merge with the discovery list may change.
+constexpr int MergeBits = DeviceChangeList::ChangeCameraIP | DeviceChangeList::ChangeCameraMAC |
+                          DeviceChangeList::ChangeFirmwareVer | DeviceChangeList::ChangeCameraModel;
+
+// The notices of a merge among a device's notices. A new address or model
+// makes the page ask the camera for its authorization, and the answer comes
+// as a notice of its own whenever it comes: it is not the merge's.
+QList<Post> mergeNotices(const QList<Post> &posts)
+{
+    QList<Post> merges;
+    for (const Post &post : posts) {
+        if (post.mask & MergeBits)
+            merges << post;
+    }
+    return merges;
+}
+
+// The notices as "mask:address" for a failure's message.
+QString described(const QList<Post> &posts)
+{
+    QStringList parts;
+    for (const Post &post : posts)
+        parts << QStringLiteral("%1:%2").arg(post.mask).arg(post.device.cameraIP);
+    return parts.join(QLatin1Char(' '));
+}
 const QString Local = QStringLiteral("10.81.1.1");
 const QString MacMoved = QStringLiteral("02:00:00:00:10:01");
 
@@ -132,8 +158,8 @@ private slots:
     void cleanupTestCase() { host.reset(); }
 
     // A camera that moved keeps its record: its MAC is found at the new
-    // address, the address changes (bit 1 only), and the full run checks the
-    // conflicts afterwards; a run for one device does not.
+    // address, the address changes (bit 1 only, in one notice), and the full
+    // run checks the conflicts afterwards; a run for one device does not.
     void movedCameraFollowsItsMac_data()
     {
         QTest::addColumn<bool>("fullRun");
@@ -168,10 +194,20 @@ private slots:
             QStringLiteral("DeviceChangeByMask did=[%1] ip=[10.81.1.3] IP_Change newIP=[10.81.1.4]")
                 .arg(movedDid)));
         QCOMPARE(logs.matching(check).size(), checksBefore + (fullRun ? 1 : 0));
+        // Another merge (the next answers) before that notice went out finds
+        // the change made already and posts nothing.
+        page->beginUpdateUtilSearchListToPtzData(fullRun ? 0 : uint(movedDid));
         QVERIFY(tap.waitForPost(movedDid, DeviceChangeList::ChangeCameraIP));
-        QCOMPARE(tap.postsOf(movedDid).size(), 1);
-        QCOMPARE(tap.postsOf(movedDid).first().mask, int(DeviceChangeList::ChangeCameraIP));
-        QCOMPARE(tap.postsOf(movedDid).first().device.cameraIP, QStringLiteral("10.81.1.4"));
+        // The camera is then asked at its new address, where nothing answers
+        // its web requests: a notice of the authorization follows.
+        QVERIFY2(tap.waitForPost(movedDid, DeviceChangeList::ChangeAuth),
+                 qPrintable(described(tap.postsOf(movedDid))));
+        QCOMPARE(tap.postsOf(movedDid, DeviceChangeList::ChangeAuth).first().device.cameraIP,
+                 QStringLiteral("10.81.1.4"));
+        const QList<Post> merges = mergeNotices(tap.postsOf(movedDid));
+        QVERIFY2(merges.size() == 1, qPrintable(described(tap.postsOf(movedDid))));
+        QCOMPARE(merges.first().mask, int(DeviceChangeList::ChangeCameraIP));
+        QCOMPARE(merges.first().device.cameraIP, QStringLiteral("10.81.1.4"));
         QCOMPARE(tap.postsOf(otherDid).size(), 0);
     }
 
@@ -282,8 +318,9 @@ private slots:
         QCOMPARE(after.firmwareVer, expectedFirmware);
         QCOMPARE(after.cameraIP, storedIp);
         QVERIFY(tap.waitForPost(did, mask));
-        QCOMPARE(tap.postsOf(did).size(), 1);
-        QCOMPARE(tap.postsOf(did).first().mask, mask);
+        const QList<Post> merges = mergeNotices(tap.postsOf(did));
+        QVERIFY2(merges.size() == 1, qPrintable(described(tap.postsOf(did))));
+        QCOMPARE(merges.first().mask, mask);
     }
 
     // Entries that are not complete, NDI sources and devices addressed by name

@@ -69,6 +69,7 @@ class TestDeviceListImportMainPage : public QObject
 private slots:
     void exportThenDeleteAllImport();
     void everyRefusalCountedWithItsReason();
+    void devicesInTheFileAreEveryCameraLine();
     void namesFromTheFileShownAndLoggedAsTheyAre();
 
 private:
@@ -76,7 +77,9 @@ private:
     bool openDevicePage(PageRig &rig);
     // Setup -> Device -> Import with the file of these lines, answered by
     // mouse; the boxes seen.
-    QStringList importByMouse(PageRig &rig, const QString &path);
+    QStringList importByMouse(PageRig &rig, const QString &path,
+                              ImportByMouse::Stored stored = ImportByMouse::DeleteAll,
+                              QStringList *confirmations = nullptr, int *conflicts = nullptr);
     QTemporaryDir dir;
 };
 
@@ -162,17 +165,23 @@ bool TestDeviceListImportMainPage::openDevicePage(PageRig &rig)
            QTest::qWaitFor([&rig] { return rig.setup()->devicePage()->deviceTable() != nullptr; });
 }
 
-QStringList TestDeviceListImportMainPage::importByMouse(PageRig &rig, const QString &path)
+QStringList TestDeviceListImportMainPage::importByMouse(PageRig &rig, const QString &path,
+                                                       ImportByMouse::Stored stored, QStringList *confirmations,
+                                                       int *conflicts)
 {
     DeviceListTransfer::of(rig.setup())->setReplyTimeout(20000);
     auto *import = rig.setup()->findChild<QToolButton *>(QStringLiteral("toolButtonImport"));
     if (!import || !import->isVisible() || !import->isEnabled())
         return {QStringLiteral("no Import button")};
-    ImportByMouse operatorHand(path);
+    ImportByMouse operatorHand(path, stored);
     QSignalSpy finished(rig.setup(), &StackedWidgetSetup::replyImportFinished);
     // The chooser opens again after an import that could not run; a second
     // one is cancelled (nothing typed).
     ImportByMouse::clickButton(import);
+    if (confirmations)
+        *confirmations = operatorHand.confirmationTexts;
+    if (conflicts)
+        *conflicts = operatorHand.conflicts;
     if (operatorHand.choosers != 1 || operatorHand.confirmations != 1 || finished.size() != 1)
         return {QStringLiteral("choosers %1, confirmations %2, imports %3")
                     .arg(operatorHand.choosers)
@@ -183,9 +192,9 @@ QStringList TestDeviceListImportMainPage::importByMouse(PageRig &rig, const QStr
 
 // A line with a name longer than a camera name may be, a group line that is
 // no JSON object, and a group of the file naming 21 cameras where 16 fit:
-// the summary counts the refused lines with the devices and groups not
-// imported and the five cameras left out of the group, and each refusal says
-// why.
+// the summary counts the refused lines with the lines of the file and with
+// the devices and groups not imported, and the five cameras left out of the
+// group, and each refusal says why.
 void TestDeviceListImportMainPage::everyRefusalCountedWithItsReason()
 {
     PageRig rig;
@@ -217,7 +226,7 @@ void TestDeviceListImportMainPage::everyRefusalCountedWithItsReason()
                  {QStringLiteral("Error|") + readErrors,
                   QStringLiteral("Warning|Are you sure you want to delete all? The original data cannot be "
                                  "recovered after Delete All. Continue?"),
-                  QStringLiteral("Import|Import result: \n\nImport device=[21]\nImport group=[1]\n"
+                  QStringLiteral("Import|Import result: \n\nImport device=[22]\nImport group=[2]\n"
                                  "Added device=[21]\nReplaced device=[0]\nFailed device=[1]\n"
                                  "Added group=[1]\nMerged group=[0]\nFailed group=[1]\n"
                                  "Device left out of group=[5]\n"),
@@ -227,6 +236,49 @@ void TestDeviceListImportMainPage::everyRefusalCountedWithItsReason()
     QCOMPARE(model->getPTZDeviceList().size(), 21);
     QCOMPARE(model->getPTZGroupList().size(), 1);
     QCOMPARE(model->getPTZGroupList().first().ownCamera.split(',', Qt::SkipEmptyParts).size(), 16);
+}
+
+// The operator's file of 21 camera lines over the four stored cameras: 16
+// new cameras, 4 at the stored cameras' addresses (Replace, for all) and one
+// line refused for its port. The confirmation and the summary both count the
+// 21 lines of the file, and the summary's added, replaced and not imported
+// add up to them.
+void TestDeviceListImportMainPage::devicesInTheFileAreEveryCameraLine()
+{
+    PageRig rig;
+    QVERIFY(openDevicePage(rig));
+    DataHandler *model = rig.model().model();
+    const DeviceList storedBefore = model->getPTZDeviceList();
+    QCOMPARE(storedBefore.size(), 4);
+    QStringList lines;
+    for (int i = 1; i <= 16; ++i)
+        lines << deviceLine(QStringLiteral("New%1").arg(i), QStringLiteral("127.0.9.%1").arg(i), 100 + i);
+    for (int i = 0; i < storedBefore.size(); ++i)
+        lines << deviceLine(QStringLiteral("Moved%1").arg(i + 1), storedBefore.at(i).cameraIP, 200 + i);
+    lines << QStringLiteral("Bad|127.0.9.99||0|admin|pw|remark|PX-10|1.0|300");
+    const QString path = dir.filePath(QStringLiteral("twentyone.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toUtf8());
+    file.close();
+
+    QStringList confirmations;
+    int conflicts = 0;
+    const QStringList boxes = importByMouse(rig, path, ImportByMouse::KeepStored, &confirmations, &conflicts);
+    QCOMPARE(conflicts, 1);
+    QCOMPARE(confirmations.size(), 1);
+    QVERIFY2(confirmations.first().contains(QStringLiteral("Current added device: 4\n")),
+             qPrintable(confirmations.first()));
+    QVERIFY2(confirmations.first().contains(QStringLiteral("Import device: 21\nImport group: 0\n")),
+             qPrintable(confirmations.first()));
+    const QString readErrors = QStringLiteral("Item=[21],ErrorMsg=[Port format Error.]\n");
+    QCOMPARE(boxes, QStringList({QStringLiteral("Error|") + readErrors,
+                                 QStringLiteral("Import|Import result: \n\nImport device=[21]\nImport group=[0]\n"
+                                                "Added device=[16]\nReplaced device=[4]\nFailed device=[1]\n"
+                                                "Added group=[0]\nMerged group=[0]\nFailed group=[0]\n"
+                                                "Device left out of group=[0]\n"),
+                                 QStringLiteral("Error|") + readErrors}));
+    QCOMPARE(model->getPTZDeviceList().size(), 20);
 }
 
 // A group of the file whose name looks like markup and holds a line break,

@@ -7,6 +7,7 @@
 
 #include <AppUiLoader.h>
 #include <FormChild.h>
+#include <NameElider.h>
 #include <DataHandler.h>
 #include <TemplateUtil.h>
 #include <WindowTitle.h>
@@ -52,8 +53,11 @@ DialogCruiseSetting::DialogCruiseSetting(int deviceId, QStringList steps, QWidge
     if (!dataHandler->getPTZDeviceData(did, device))
         device = PTZDevice();
     cruiseSteps = steps;
-    if (label_Name)
+    if (label_Name) {
+        // A name longer than the row's room ends in an ellipsis, whole in its tool tip.
+        NameElider::attach(label_Name);
         label_Name->setText(device.cameraName);
+    }
     if (label_Ip)
         label_Ip->setText(device.cameraIP);
 

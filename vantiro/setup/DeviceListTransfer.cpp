@@ -219,9 +219,16 @@ bool DeviceListTransfer::importFile(const QString &path)
     DeviceList readDevices;
     QList<PTZGroup> readGroups;
     startBusyCursorTimer();
-    // Lines refused here are not imported either: the summary counts them.
-    readImportDevices(&file, readDevices, &summary.failedDevices);
-    readImportGroups(&file, readGroups, &summary.failedGroups);
+    // Lines refused here are not imported either: the summary counts them
+    // with the failures, and with the lines the file holds.
+    int refusedDevices = 0;
+    int refusedGroups = 0;
+    readImportDevices(&file, readDevices, &refusedDevices);
+    readImportGroups(&file, readGroups, &refusedGroups);
+    summary.failedDevices = refusedDevices;
+    summary.failedGroups = refusedGroups;
+    const int devicesInFile = readDevices.size() + refusedDevices;
+    const int groupsInFile = readGroups.size() + refusedGroups;
     file.close();
     stopBusyCursor();
     // 3.
@@ -241,8 +248,8 @@ bool DeviceListTransfer::importFile(const QString &path)
     text += tr("Current added group") + QStringLiteral(": %1\n").arg(storedGroups);
     text += QStringLiteral("\n");
     text += tr("Import Data") + QStringLiteral("\n");
-    text += tr("Import device") + QStringLiteral(": %1\n").arg(readDevices.size());
-    text += tr("Import group") + QStringLiteral(": %1\n").arg(readGroups.size());
+    text += tr("Import device") + QStringLiteral(": %1\n").arg(devicesInFile);
+    text += tr("Import group") + QStringLiteral(": %1\n").arg(groupsInFile);
     confirm->setTexts(tr("Import"), text);
     if (storedDevices == 0 && storedGroups == 0)
         confirm->disableDeleteAll();
@@ -271,7 +278,7 @@ bool DeviceListTransfer::importFile(const QString &path)
     // 9.
     const bool stepsRun = result == 1 && guard;
     if (stepsRun)
-        runImportSteps(readDevices, readGroups, confirm->isDeleteAllChecked());
+        runImportSteps(readDevices, readGroups, confirm->isDeleteAllChecked(), devicesInFile, groupsInFile);
     // 10.
     confirm.reset();
     stopBusyCursor();
@@ -283,7 +290,8 @@ bool DeviceListTransfer::importFile(const QString &path)
     return true;
 }
 
-void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> groups, bool deleteAll)
+void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> groups, bool deleteAll,
+                                        int devicesInFile, int groupsInFile)
 {
     // 1.
     importProcessingDialog = new DialogImportProcessing(page);
@@ -303,7 +311,7 @@ void DeviceListTransfer::runImportSteps(DeviceList devices, QList<PTZGroup> grou
         importProcessingDialog->close();
     stopBusyCursor();
     // 8.-9.
-    showResult(tr("Import"), summaryText(devices.size(), groups.size(), summary), page);
+    showResult(tr("Import"), summaryText(devicesInFile, groupsInFile, summary), page);
     if (!importErrorText.isEmpty())
         showErrors(importErrorText);
     // 10.
@@ -343,7 +351,7 @@ void DeviceListTransfer::showErrors(const QString &text)
     box.exec();
 }
 
-QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const Summary &summary)
+QString DeviceListTransfer::summaryText(int devicesInFile, int groupsInFile, const Summary &summary)
 {
     // "<what>=[<count>]" a line; the line's form is translatable too, so a
     // language can word each line as a sentence.
@@ -351,8 +359,8 @@ QString DeviceListTransfer::summaryText(int readDevices, int readGroups, const S
         return tr("%1=[%2]\n").arg(what, QString::number(count));
     };
     QString text = tr("Import result: \n") + QStringLiteral("\n");
-    text += line(tr("Import device"), readDevices);
-    text += line(tr("Import group"), readGroups);
+    text += line(tr("Import device"), devicesInFile);
+    text += line(tr("Import group"), groupsInFile);
     text += line(tr("Added device"), summary.addedDevices);
     text += line(tr("Replaced device"), summary.replacedDevices);
     text += line(tr("Failed device"), summary.failedDevices);

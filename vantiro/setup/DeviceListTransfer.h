@@ -129,7 +129,9 @@ public:
 
     // The question's text: both devices, passwords masked.
     static QString conflictText(const PTZDevice &stored, const PTZDevice &imported);
-    static QString summaryText(int readDevices, int readGroups, const Summary &summary);
+    // The lines of the file count whether read or refused, so the devices in
+    // the file are those added, replaced and not imported together.
+    static QString summaryText(int devicesInFile, int groupsInFile, const Summary &summary);
     // The export's message for the file written.
     static QString exportDoneText(const QString &path);
     // The box the export and the import report their result in: the program's
@@ -164,7 +166,8 @@ private:
     void clearProgress();
     void processEventsBriefly();
     void noteReply(const MsgStruct &request, bool result, const QString &text);
-    void runImportSteps(DeviceList devices, QList<PTZGroup> groups, bool deleteAll);
+    void runImportSteps(DeviceList devices, QList<PTZGroup> groups, bool deleteAll, int devicesInFile,
+                        int groupsInFile);
     QString refusalText() const;
 
     StackedWidgetSetup *page = nullptr;
