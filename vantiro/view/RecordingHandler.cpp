@@ -223,8 +223,8 @@ bool RecordingHandler::startCapture()
     stopCapture();
     pcmBuffer.clear();
     pendingRaw.clear();
-    // Sound comes in pieces of a tenth of a file, so each file leaves as soon
-    // as its sound is there (left to itself a back end may ask for seconds).
+    // Sound comes in small pieces, so each file leaves as soon as its sound
+    // is there (left to itself a back end may ask for seconds).
     audioInput->setBufferSize(inputFormat.bytesForDuration(qint64(FragmentMs) * 1000));
     QIODevice *device = captureStarter ? captureStarter(audioInput) : audioInput->start();
     // Some back ends hand out the device and stop at once when the device

@@ -28,8 +28,8 @@ qreal convertMicVolume(int percent);
 // Sends the PC's microphone to a camera's loudspeaker: while a camera is the
 // target, captured sound goes out as half-second WAV files (48000 Hz mono
 // 16-bit) over the camera's CGI interface. The microphone is captured only
-// while sending, asked for and read in twentieths of a second so that each
-// file leaves as soon as its sound is there; sound the device delivers in
+// while sending, asked for and read in pieces of 20 ms so that each file
+// leaves as soon as its sound is there; sound the device delivers in
 // another format is converted first, so every header matches its data. A
 // camera is sent nothing unless the microphone opened, and a sending that
 // captured no sound uploads no file. A microphone that stops or goes away
@@ -45,8 +45,9 @@ public:
     static constexpr int chunkBytes = 48000; // half a second of the WAV format
     static constexpr int WavHeaderSize = 44;
     // The capture's buffer, and how often the handler reads it while
-    // capturing: a tenth of a file.
-    static constexpr int FragmentMs = 50;
+    // capturing: a small part of a file, so the first file leaves about half
+    // a second after the press.
+    static constexpr int FragmentMs = 20;
     // How often, while capturing, the handler looks that the system still
     // lists its input device.
     static constexpr int DeviceCheckMs = 500;
