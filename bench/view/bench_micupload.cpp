@@ -83,8 +83,8 @@ QList<CameraEvents::Upload> wavUploads(const SimCamera &camera)
 int captureStreams()
 {
     QString out;
-    if (!AudioTestKit::pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")},
-                             &out))
+    if (!AudioTestKit::pactl(
+            {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("source-outputs")}, &out))
         return -1;
     return out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size();
 }
@@ -97,7 +97,8 @@ void BM_MicPressToFirstUpload(benchmark::State &state, Source source)
     QString sineModule;
     QString inputName = QStringLiteral("braxel_null.monitor");
     if (source == Source::Monitor) {
-        if (!player.start(QStringLiteral("braxel_null"), AudioTestKit::tone(440, 48000, 1, 48000 * 600, 0.5))) {
+        if (!player.start(QStringLiteral("braxel_null"),
+                          AudioTestKit::tone(440, 48000, 1, 48000 * 600, 0.5))) {
             state.SkipWithError("pacat did not start");
             return;
         }
@@ -121,9 +122,12 @@ void BM_MicPressToFirstUpload(benchmark::State &state, Source source)
         // a sound card's source does.
         PulseRecorder probe;
         if (!probe.start(inputName) ||
-            !runUntil([&] { return AudioTestKit::windowsWithTone(AudioTestKit::channel(probe.data(), 1), 48000,
-                                                                 440, 4800) >= 1; },
-                      15000)) {
+            !runUntil(
+                [&] {
+                    return AudioTestKit::windowsWithTone(AudioTestKit::channel(probe.data(), 1), 48000, 440,
+                                                         4800) >= 1;
+                },
+                15000)) {
             state.SkipWithError("the tone does not come through the monitor");
             return;
         }

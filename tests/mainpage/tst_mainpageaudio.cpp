@@ -193,8 +193,9 @@ private slots:
         PulsePlayer player;
         QString sineModule;
         if (sineSource) {
-            QVERIFY(AudioTestKit::pactl({"load-module", "module-sine-source", "source_name=braxel_sine", "frequency=440"},
-                                        &sineModule));
+            QVERIFY(AudioTestKit::pactl(
+                {"load-module", "module-sine-source", "source_name=braxel_sine", "frequency=440"},
+                &sineModule));
             QTRY_VERIFY_WITH_TIMEOUT(!inputNamed("braxel_sine").isNull(), 10000);
         } else {
             QVERIFY(player.start("braxel_null", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));

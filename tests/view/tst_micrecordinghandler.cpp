@@ -812,7 +812,7 @@ void TstMicRecordingHandler::deviceGoneBeforeSending()
 void TstMicRecordingHandler::lastFileOnlyAfterSound_data()
 {
     QTest::addColumn<int>("fedBytes");
-    QTest::addColumn<bool>("lost"); // the microphone went before the stop
+    QTest::addColumn<bool>("lost");            // the microphone went before the stop
     QTest::addColumn<QList<int>>("fileSizes"); // bytes of sound in each file sent
     // The device started but gave nothing (a release before its first block,
     // or a silent device): no file, only the stop.
@@ -824,8 +824,8 @@ void TstMicRecordingHandler::lastFileOnlyAfterSound_data()
                                     << QList<int>{RecordingHandler::chunkBytes + 2, 0};
     // Lost: what was captured before still goes, but no empty file after it.
     QTest::newRow("a little sound, then lost") << 1000 << true << QList<int>{1000};
-    QTest::newRow("one whole file, then lost") << RecordingHandler::chunkBytes + 2 << true
-                                               << QList<int>{RecordingHandler::chunkBytes + 2};
+    QTest::newRow("one whole file, then lost")
+        << RecordingHandler::chunkBytes + 2 << true << QList<int>{RecordingHandler::chunkBytes + 2};
     QTest::newRow("no sound, then lost") << 0 << true << QList<int>{};
 }
 
@@ -866,9 +866,10 @@ void TstMicRecordingHandler::lastFileOnlyAfterSound()
         fedBytes == 0);
     // Lost after all its sound went out in whole files: nothing was left.
     const bool nothingLeft = lost && fedBytes > RecordingHandler::chunkBytes;
-    QCOMPARE(logs->contains(QStringLiteral("RecordingHandler::stopSending ; the microphone was lost, no empty "
-                                           "file is sent")),
-             nothingLeft);
+    QCOMPARE(
+        logs->contains(QStringLiteral("RecordingHandler::stopSending ; the microphone was lost, no empty "
+                                      "file is sent")),
+        nothingLeft);
 }
 
 void TstMicRecordingHandler::captureRunsOnlyWhenTheInputStarted_data()
@@ -978,7 +979,8 @@ void TstMicRecordingHandler::sourceGoneWhileSending()
         QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
                                      QStringLiteral("sink_name=braxel_silent")},
                                     &silentModule));
-        QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-source"), QStringLiteral("braxel_silent.monitor")}));
+        QVERIFY(AudioTestKit::pactl(
+            {QStringLiteral("set-default-source"), QStringLiteral("braxel_silent.monitor")}));
     }
     handler->changeInputDevice(input(QStringLiteral("braxel_away.monitor")));
     QVERIFY(handler->audioDeviceInfo);
@@ -1016,7 +1018,8 @@ void TstMicRecordingHandler::sourceGoneWhileSending()
     QVERIFY(!handler->startSending(item.get()));
     QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::Microphone);
     if (toSilence) {
-        QVERIFY(AudioTestKit::pactl({QStringLiteral("set-default-source"), sink + QStringLiteral(".monitor")}));
+        QVERIFY(
+            AudioTestKit::pactl({QStringLiteral("set-default-source"), sink + QStringLiteral(".monitor")}));
         QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), silentModule.trimmed()}));
     }
 }
