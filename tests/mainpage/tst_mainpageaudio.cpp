@@ -21,6 +21,7 @@
 #include <StackedWidgetView.h>
 #include <TemplateUtil.h>
 
+#include <QAudioInput>
 #include <QBuffer>
 #include <QFile>
 #include <QPushButton>
@@ -177,11 +178,28 @@ private slots:
         QCOMPARE(capture.matching("; lost recording device name = braxel_extra.monitor").size(), 1);
         QCOMPARE(microphone->systemMicName, RecordingHandler::getDefaultInputDeviceName());
     }
+    void holdingMicSendsTheVoice_data()
+    {
+        QTest::addColumn<bool>("sineSource");
+        // A tone plays into the sink whose monitor is the default input.
+        QTest::newRow("a sink's monitor") << false;
+        // A source of a fixed latency of two seconds: the input hands out
+        // its sound in blocks of two seconds.
+        QTest::newRow("a sine source") << true;
+    }
     void holdingMicSendsTheVoice()
     {
-        // A tone plays into the sink whose monitor is the default input.
+        QFETCH(bool, sineSource);
         PulsePlayer player;
-        QVERIFY(player.start("braxel_null", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        QString sineModule;
+        if (sineSource) {
+            QVERIFY(AudioTestKit::pactl(
+                {"load-module", "module-sine-source", "source_name=braxel_sine", "frequency=440"},
+                &sineModule));
+            QTRY_VERIFY_WITH_TIMEOUT(!inputNamed("braxel_sine").isNull(), 10000);
+        } else {
+            QVERIFY(player.start("braxel_null", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        }
         QTemporaryDir dir;
         auto camera = startTalkCamera(60, dir.filePath("voice.pcm"));
         QVERIFY(camera);
@@ -192,6 +210,8 @@ private slots:
         auto *mic = rig.widget<QPushButton>("btnRecord");
         QVERIFY(mic->isEnabled());
         RecordingHandler *microphone = page->recordingHandlerObject();
+        if (sineSource)
+            microphone->changeInputDevice(inputNamed("braxel_sine"));
         ModalAnswerer answerer;
 
         QTest::mousePress(mic, Qt::LeftButton);
@@ -225,6 +245,8 @@ private slots:
         }
         QCOMPARE(camera->events().recordingStarts, 1);
         QCOMPARE(answerer.texts(), QStringList());
+        if (sineSource)
+            QVERIFY(AudioTestKit::pactl({"unload-module", sineModule.trimmed()}));
     }
 
     void micThatIsGoneSendsNothing()
@@ -317,6 +339,56 @@ private slots:
         QCOMPARE(answerer.texts(), QStringList{Stopped});
     }
 
+    // The sound server moves the capture of a source that goes to another
+    // one and says nothing (no kernel device behind it, so no device notice):
+    // the sending ends as when the microphone is unplugged.
+    void micSourceGoneWhileHeld()
+    {
+        QString module;
+        QVERIFY(loadExtraSink("braxel_moved", &module));
+        PulsePlayer player;
+        QVERIFY(player.start("braxel_moved", AudioTestKit::tone(440, 48000, 1, 48000 * 60, 0.5)));
+        auto camera = startTalkCamera(64);
+        QVERIFY(camera);
+        CameraItem item;
+        describe(item, *camera);
+        DialogMainPage *page = rig.openPage(1080);
+        page->handleDeviceClicked(item.device.did, true, &item);
+        RecordingHandler *microphone = page->recordingHandlerObject();
+        microphone->changeInputDevice(inputNamed("braxel_moved.monitor"));
+        auto *mic = rig.widget<QPushButton>("btnRecord");
+        ModalAnswerer answerer;
+
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(micBoxesShown(), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 30000);
+        player.stop();
+        QVERIFY(AudioTestKit::pactl({"unload-module", module.trimmed()}));
+        // Still held: the box closes, the operator is told, the camera is
+        // told to stop.
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.texts(), QStringList{Stopped}, 10000);
+        QCOMPARE(micBoxesShown(), 0);
+        QVERIFY(!microphone->isSending());
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+        const int sent = microphone->sentFiles();
+        QCOMPARE(wavUploads(*camera).size(), sent);
+        // The release adds nothing, and no file came without sound.
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(microphone->sentFiles(), sent);
+        fence(item);
+        QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 2, 10000);
+        QCOMPARE(wavUploads(*camera).size(), sent);
+        for (const CameraEvents::Upload &u : wavUploads(*camera))
+            QVERIFY2(u.wav.valid && u.wav.dataSize > 0, qPrintable(QString::number(u.wav.dataSize)));
+        QCOMPARE(camera->events().recordingStarts, 1);
+        // Pressed again while the source is still gone: it says so at once.
+        QTest::mousePress(mic, Qt::LeftButton);
+        QCOMPARE(answerer.texts(), (QStringList{Stopped, CouldNotOpen}));
+        QCOMPARE(micBoxesShown(), 0);
+        QTest::mouseRelease(mic, Qt::LeftButton);
+        QCOMPARE(camera->events().recordingStarts, 1);
+    }
+
     void silentMicSendsNoFile()
     {
         auto camera = startTalkCamera(63);
@@ -328,7 +400,10 @@ private slots:
         // A microphone that opens and never gives a sample.
         QBuffer silence;
         QVERIFY(silence.open(QIODevice::ReadOnly));
-        page->recordingHandlerObject()->setCaptureStarter([&silence](QAudioInput *) { return &silence; });
+        page->recordingHandlerObject()->setCaptureStarter([&silence](QAudioInput *input) {
+            input->start();
+            return &silence;
+        });
         auto *mic = rig.widget<QPushButton>("btnRecord");
         ModalAnswerer answerer;
 

@@ -86,6 +86,10 @@ public:
             emit readyRead();
         }
     }
+    // Sound that came without a word, as from a back end that tells only
+    // once per buffer (PulseAudio's input for a source of a fixed latency
+    // of seconds).
+    void hold(const QByteArray &bytes) { pending.append(bytes); }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override
@@ -155,6 +159,16 @@ QByteArray toneIn(const QAudioFormat &format, int frames)
     return out;
 }
 
+// Starts the input, as QAudioInput::start() does, and hands out `device`
+// for the handler to read.
+RecordingHandler::CaptureStarter startingWith(QIODevice *device)
+{
+    return [device](QAudioInput *input) {
+        input->start();
+        return device;
+    };
+}
+
 // The CGI front end held for the checks of one test, let go however it ends.
 struct CgiUtilHold
 {
@@ -198,6 +212,11 @@ private slots:
     void deviceGoneBeforeSending();
     void lastFileOnlyAfterSound_data();
     void lastFileOnlyAfterSound();
+    void captureRunsOnlyWhenTheInputStarted_data();
+    void captureRunsOnlyWhenTheInputStarted();
+    void soundIsReadWithoutANotice();
+    void sourceGoneWhileSending_data();
+    void sourceGoneWhileSending();
 
 private:
     std::unique_ptr<SimCamera> startCamera(const QString &model, int index,
@@ -521,7 +540,7 @@ void TstMicRecordingHandler::otherCaptureFormatIsConverted()
     QFile::remove(camera->config().audioFile);
     const int before = wavUploads(*camera).size();
     CaptureFeed feed;
-    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    handler->setCaptureStarter(startingWith(&feed));
     QVERIFY(handler->startSending(item.get()));
     for (int tenth = 0; tenth < 30; ++tenth)
         feed.feed(floatTone(440, 44100, 2, 4410, 0.5, tenth * 4410));
@@ -561,7 +580,7 @@ void TstMicRecordingHandler::filesReachTheCameraInCaptureOrder()
     QCOMPARE(handler->captureFormat().sampleSize(), 16);
 
     CaptureFeed feed;
-    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    handler->setCaptureStarter(startingWith(&feed));
     QVERIFY(handler->startSending(item.get()));
     // One file per feed: a little more than half a second each.
     constexpr int Files = 6;
@@ -637,7 +656,7 @@ void TstMicRecordingHandler::longCaptureGoesOutInHalfSeconds()
     QVERIFY(camera);
     auto item = itemFor(*camera);
     CaptureFeed feed;
-    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    handler->setCaptureStarter(startingWith(&feed));
     QVERIFY(handler->startSending(item.get()));
     const QByteArray fed = toneIn(format, frames);
     feed.feed(fed);
@@ -712,14 +731,20 @@ void TstMicRecordingHandler::deviceGoneWhileSending()
     QVERIFY(!handler->audioDeviceInfo);
     QVERIFY(!handler->isCapturing());
     QVERIFY(handler->isSending());
-    // What was captured before still goes out, then the stop.
+    // What was captured before still goes out (no file when nothing was
+    // left), then the stop: the camera has every sample captured.
     const int sent = handler->sentFiles();
     handler->stopSending();
-    QCOMPARE(handler->sentFiles(), sent + 1);
+    QVERIFY(handler->sentFiles() == sent || handler->sentFiles() == sent + 1);
     QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
-    QCOMPARE(wavUploads(*camera).size(), sent + 1);
-    for (const CameraEvents::Upload &u : wavUploads(*camera))
+    QCOMPARE(wavUploads(*camera).size(), handler->sentFiles());
+    qint64 arrived = 0;
+    for (const CameraEvents::Upload &u : wavUploads(*camera)) {
         QVERIFY(u.wav.valid);
+        QVERIFY(u.wav.dataSize > 0);
+        arrived += u.wav.dataSize;
+    }
+    QCOMPARE(arrived, handler->capturedInSending());
     // Released again without sending: nobody is told.
     handler->releaseAudioInput();
     QCOMPARE(lost.count(), 1);
@@ -787,30 +812,43 @@ void TstMicRecordingHandler::deviceGoneBeforeSending()
 void TstMicRecordingHandler::lastFileOnlyAfterSound_data()
 {
     QTest::addColumn<int>("fedBytes");
+    QTest::addColumn<bool>("lost");            // the microphone went before the stop
     QTest::addColumn<QList<int>>("fileSizes"); // bytes of sound in each file sent
     // The device started but gave nothing (a release before its first block,
     // or a silent device): no file, only the stop.
-    QTest::newRow("no sound") << 0 << QList<int>{};
-    QTest::newRow("a little sound") << 1000 << QList<int>{1000};
+    QTest::newRow("no sound") << 0 << false << QList<int>{};
+    QTest::newRow("a little sound") << 1000 << false << QList<int>{1000};
     // Half a second and a sample went out while held: the last file is the
     // header alone.
-    QTest::newRow("one whole file") << RecordingHandler::chunkBytes + 2
+    QTest::newRow("one whole file") << RecordingHandler::chunkBytes + 2 << false
                                     << QList<int>{RecordingHandler::chunkBytes + 2, 0};
+    // Lost: what was captured before still goes, but no empty file after it.
+    QTest::newRow("a little sound, then lost") << 1000 << true << QList<int>{1000};
+    QTest::newRow("one whole file, then lost")
+        << RecordingHandler::chunkBytes + 2 << true << QList<int>{RecordingHandler::chunkBytes + 2};
+    QTest::newRow("no sound, then lost") << 0 << true << QList<int>{};
 }
 
 void TstMicRecordingHandler::lastFileOnlyAfterSound()
 {
     QFETCH(int, fedBytes);
+    QFETCH(bool, lost);
     QFETCH(QList<int>, fileSizes);
     auto camera = startCamera(family6Model, 11);
     QVERIFY(camera);
     auto item = itemFor(*camera);
     CaptureFeed feed;
-    handler->setCaptureStarter([&feed](QAudioInput *) { return &feed; });
+    handler->setCaptureStarter(startingWith(&feed));
     QVERIFY(handler->startSending(item.get()));
     if (fedBytes > 0)
         feed.feed(countingSamples(0, fedBytes / 2));
     QCOMPARE(handler->capturedInSending(), qint64(fedBytes));
+    if (lost) {
+        // The device went (the page releases it); the sending ends after.
+        QSignalSpy lostSpy(handler.get(), &RecordingHandler::inputLost);
+        handler->releaseAudioInput();
+        QCOMPARE(lostSpy.count(), 1);
+    }
     handler->stopSending();
     QCOMPARE(handler->sentFiles(), fileSizes.size());
     // The stop goes after every file: once it is there, so are they.
@@ -825,7 +863,165 @@ void TstMicRecordingHandler::lastFileOnlyAfterSound()
     QCOMPARE(
         logs->contains(QStringLiteral("RecordingHandler::stopSending ; the microphone gave no sound, no file "
                                       "is sent")),
-        fileSizes.isEmpty());
+        fedBytes == 0);
+    // Lost after all its sound went out in whole files: nothing was left.
+    const bool nothingLeft = lost && fedBytes > RecordingHandler::chunkBytes;
+    QCOMPARE(
+        logs->contains(QStringLiteral("RecordingHandler::stopSending ; the microphone was lost, no empty "
+                                      "file is sent")),
+        nothingLeft);
+}
+
+void TstMicRecordingHandler::captureRunsOnlyWhenTheInputStarted_data()
+{
+    QTest::addColumn<bool>("startsInput");
+    QTest::addColumn<bool>("handsOutDevice");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("started, its device handed out") << true << true << true;
+    // A back end that hands out its device and stops at once: it could not
+    // open the device.
+    QTest::newRow("device handed out, input stopped") << false << true << false;
+    QTest::newRow("started, no device handed out") << true << false << false;
+}
+
+void TstMicRecordingHandler::captureRunsOnlyWhenTheInputStarted()
+{
+    QFETCH(bool, startsInput);
+    QFETCH(bool, handsOutDevice);
+    QFETCH(bool, accepted);
+    auto camera = startCamera(family6Model, 12);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    CaptureFeed feed;
+    handler->setCaptureStarter([&](QAudioInput *input) -> QIODevice * {
+        if (startsInput)
+            input->start();
+        return handsOutDevice ? &feed : nullptr;
+    });
+    CgiUtilHold cgi;
+    QCOMPARE(handler->startSending(item.get()), accepted);
+    QCOMPARE(handler->isSending(), accepted);
+    QCOMPARE(handler->isCapturing(), accepted);
+    QCOMPARE(logs->contains(QStringLiteral("RecordingHandler::startSending ; the audio input did not start")),
+             !accepted);
+    if (!accepted) {
+        QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::Microphone);
+        // The camera is not even told to start, and what the device gives
+        // afterwards reaches nobody.
+        QCOMPARE(cgi.util->registeredCount(), 0);
+        feed.feed(countingSamples(0, 1000));
+        handler->stopSending();
+        QCOMPARE(handler->sentFiles(), 0);
+        QCOMPARE(cgi.util->registeredCount(), 0);
+        return;
+    }
+    feed.feed(countingSamples(0, 1000));
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(camera->events().recordingStarts, 1);
+    QCOMPARE(wavUploads(*camera).size(), 1);
+}
+
+void TstMicRecordingHandler::soundIsReadWithoutANotice()
+{
+    // The input holds a second and a half of sound and says nothing of it:
+    // PulseAudio's input tells once per buffer, and a source of a fixed
+    // latency makes that buffer seconds long. The files must still leave
+    // while sending, not all at the stop: all but the last half second at
+    // most, which waits for more sound or the stop.
+    auto camera = startCamera(family6Model, 13, dir.filePath(QStringLiteral("unannounced.pcm")));
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    CaptureFeed feed;
+    handler->setCaptureStarter(startingWith(&feed));
+    QVERIFY(handler->startSending(item.get()));
+    const QByteArray sound = countingSamples(0, 3 * RecordingHandler::chunkBytes / 2 + 5);
+    feed.hold(sound);
+    QTRY_VERIFY_WITH_TIMEOUT(received(*camera).size() >= sound.size() - RecordingHandler::chunkBytes, 15000);
+    QVERIFY(handler->isSending());
+    QCOMPARE(camera->events().recordingStops, 0);
+    QCOMPARE(feed.bytesAvailable(), qint64(0));
+    QVERIFY(sound.startsWith(received(*camera)));
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(received(*camera), sound);
+}
+
+void TstMicRecordingHandler::sourceGoneWhileSending_data()
+{
+    // The server moves the capture of a source that goes to its default
+    // source, and the input says nothing of it.
+    QTest::addColumn<bool>("toSilence");
+    QTest::newRow("moved to a source that sounds") << false;
+    QTest::newRow("moved to a silent source") << true;
+}
+
+void TstMicRecordingHandler::sourceGoneWhileSending()
+{
+    QFETCH(bool, toSilence);
+    const auto input = [](const QString &name) {
+        for (const QAudioDeviceInfo &device : AudioDeviceUtil::devices(QAudio::AudioInput)) {
+            if (device.deviceName() == name)
+                return device;
+        }
+        return QAudioDeviceInfo();
+    };
+    // The microphone in use: the monitor of a sink of its own with a voice in it.
+    QString module;
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                 QStringLiteral("sink_name=braxel_away")},
+                                &module));
+    QTRY_VERIFY_WITH_TIMEOUT(!input(QStringLiteral("braxel_away.monitor")).isNull(), 10000);
+    PulsePlayer voice;
+    QVERIFY(voice.start(QStringLiteral("braxel_away"), AudioTestKit::tone(660, 48000, 1, 48000 * 60, 0.5)));
+    QString silentModule;
+    if (toSilence) {
+        QVERIFY(AudioTestKit::pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                     QStringLiteral("sink_name=braxel_silent")},
+                                    &silentModule));
+        QVERIFY(AudioTestKit::pactl(
+            {QStringLiteral("set-default-source"), QStringLiteral("braxel_silent.monitor")}));
+    }
+    handler->changeInputDevice(input(QStringLiteral("braxel_away.monitor")));
+    QVERIFY(handler->audioDeviceInfo);
+
+    auto camera = startCamera(family6Model, 14);
+    QVERIFY(camera);
+    auto item = itemFor(*camera);
+    QSignalSpy lost(handler.get(), &RecordingHandler::inputLost);
+    QVERIFY(handler->startSending(item.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(wavUploads(*camera).size() >= 1, 15000);
+    voice.stop();
+    QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), module.trimmed()}));
+
+    // Told once, and nothing more is captured.
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QVERIFY(!handler->isCapturing());
+    QVERIFY(handler->isSending());
+    QVERIFY(logs->contains(QStringLiteral(
+        "RecordingHandler::handleCaptureTick ; the audio input braxel_away.monitor went while capturing")));
+    QTRY_COMPARE_WITH_TIMEOUT(captureStreams(), 0, 10000);
+    // What was captured goes out with the stop, and no file without sound.
+    handler->stopSending();
+    QTRY_COMPARE_WITH_TIMEOUT(camera->events().recordingStops, 1, 10000);
+    QCOMPARE(wavUploads(*camera).size(), handler->sentFiles());
+    qint64 sent = 0;
+    for (const CameraEvents::Upload &u : wavUploads(*camera)) {
+        QVERIFY2(u.wav.valid, qPrintable(u.wav.error));
+        QVERIFY(u.wav.dataSize > 0);
+        sent += u.wav.dataSize;
+    }
+    QCOMPARE(sent, handler->capturedInSending());
+    QCOMPARE(lost.count(), 1);
+
+    // Pressed again with the device still gone: refused at once.
+    QVERIFY(!handler->startSending(item.get()));
+    QCOMPARE(handler->lastRefusal(), RecordingHandler::Refusal::Microphone);
+    if (toSilence) {
+        QVERIFY(
+            AudioTestKit::pactl({QStringLiteral("set-default-source"), sink + QStringLiteral(".monitor")}));
+        QVERIFY(AudioTestKit::pactl({QStringLiteral("unload-module"), silentModule.trimmed()}));
+    }
 }
 
 QTEST_MAIN(TstMicRecordingHandler)

@@ -9,6 +9,7 @@
 #include "TemplateUtil.h"
 
 #include <QAudioInput>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -47,6 +48,9 @@ qreal convertMicVolume(int percent)
 
 RecordingHandler::RecordingHandler(QObject *parent) : QObject(parent)
 {
+    captureTimer = new QTimer(this);
+    captureTimer->setInterval(FragmentMs);
+    connect(captureTimer, &QTimer::timeout, this, &RecordingHandler::handleCaptureTick);
     cgiUtil = TemplateUtil<CgiUtil>::acquireInstantiate();
     inputVolume = convertMicVolume(int(volume));
     const QList<QAudioDeviceInfo> devices = AudioDeviceUtil::devices(QAudio::AudioInput);
@@ -194,6 +198,7 @@ bool RecordingHandler::startSending(CameraItem *camera)
     if (targetCamera != camera) {
         targetCamera = camera;
         capturedBytes = 0;
+        lostInSending = false;
         cgiUtil->sendCgiRequest(CGI_START_RECORDING_DATA, device, false);
     }
     return true;
@@ -206,7 +211,7 @@ bool RecordingHandler::startCapture()
         appLog(3, QStringLiteral("%1 ; there is no audio input").arg(caller));
         return false;
     }
-    if (captureDevice && (captureStarter || isCapturing()))
+    if (captureDevice && isCapturing())
         return true;
     // A device that went is not started: some back ends wait without end for
     // a stream on a source that is not there.
@@ -218,10 +223,13 @@ bool RecordingHandler::startCapture()
     stopCapture();
     pcmBuffer.clear();
     pendingRaw.clear();
+    // Sound comes in small pieces, so each file leaves as soon as its sound
+    // is there (left to itself a back end may ask for seconds).
+    audioInput->setBufferSize(inputFormat.bytesForDuration(qint64(FragmentMs) * 1000));
     QIODevice *device = captureStarter ? captureStarter(audioInput) : audioInput->start();
     // Some back ends hand out the device and stop at once when the device
     // cannot be opened.
-    if (!device || (!captureStarter && audioInput->state() == QAudio::StoppedState)) {
+    if (!device || audioInput->state() == QAudio::StoppedState) {
         appLog(3, QStringLiteral("%1 ; the audio input did not start, error %2")
                       .arg(caller)
                       .arg(int(audioInput->error())));
@@ -231,6 +239,8 @@ bool RecordingHandler::startCapture()
     captureDevice = device;
     readyReadConnection =
         connect(captureDevice, &QIODevice::readyRead, this, &RecordingHandler::handleAudioReady);
+    sinceDeviceCheck.start();
+    captureTimer->start();
     return true;
 }
 
@@ -240,22 +250,18 @@ void RecordingHandler::stopSending()
     appLog(7, QStringLiteral("%1").arg(caller));
     // What the device still holds belongs to this message: taken in the same
     // bounded reads, so the files before the last one keep their size.
-    if (isCapturing()) {
-        qint64 left = qMax<qint64>(audioInput->bytesReady(), captureDevice->bytesAvailable());
-        while (left > 0) {
-            const int got = readCaptured();
-            if (got <= 0)
-                break;
-            left -= got;
-        }
-    }
+    if (isCapturing())
+        readAllCaptured();
     stopCapture();
     if (targetCamera) {
-        // A file of no sound would tell the camera that all went well.
-        if (capturedBytes > 0)
-            createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
-        else
+        // A file of no sound would tell the camera that all went well; after
+        // the microphone was lost, only sound captured before goes.
+        if (capturedBytes <= 0)
             appLog(3, QStringLiteral("%1 ; the microphone gave no sound, no file is sent").arg(caller));
+        else if (lostInSending && pcmBuffer.isEmpty())
+            appLog(3, QStringLiteral("%1 ; the microphone was lost, no empty file is sent").arg(caller));
+        else
+            createWavAndSending(pcmBuffer.constData(), pcmBuffer.size());
         cgiUtil->sendCgiRequest(CGI_STOP_RECORDING_DATA, targetCamera->device, false);
     }
     pcmBuffer.clear();
@@ -265,6 +271,7 @@ void RecordingHandler::stopSending()
 
 void RecordingHandler::stopCapture()
 {
+    captureTimer->stop();
     if (readyReadConnection)
         disconnect(readyReadConnection);
     readyReadConnection = QMetaObject::Connection();
@@ -294,7 +301,7 @@ void RecordingHandler::releaseAudioInput()
     if (wasCapturing) {
         appLog(3, QStringLiteral("%1 ; the audio input went while sending")
                       .arg(QStringLiteral("RecordingHandler::releaseAudioInput")));
-        emit inputLost();
+        loseCapture(false);
     }
 }
 
@@ -306,7 +313,24 @@ void RecordingHandler::changeInputDevice(QAudioDeviceInfo device)
     initializeAudio(device);
     // While sending, capture goes on from the new device.
     if (wasSending && !startCapture())
-        emit inputLost();
+        loseCapture(false);
+}
+
+void RecordingHandler::loseCapture(bool stopInput)
+{
+    if (stopInput) {
+        stopCapture();
+    } else {
+        captureTimer->stop();
+        if (readyReadConnection)
+            disconnect(readyReadConnection);
+        readyReadConnection = QMetaObject::Connection();
+        captureDevice = nullptr;
+    }
+    if (!isSending())
+        return;
+    lostInSending = true;
+    emit inputLost();
 }
 
 void RecordingHandler::setVolume(double percent)
@@ -329,17 +353,41 @@ void RecordingHandler::handleStateChanged(QAudio::State state)
     appLog(
         3,
         QStringLiteral("%1 ; the audio input stopped, error %2").arg(caller).arg(int(audioInput->error())));
-    if (readyReadConnection)
-        disconnect(readyReadConnection);
-    readyReadConnection = QMetaObject::Connection();
-    captureDevice = nullptr;
-    if (isSending())
-        emit inputLost();
+    loseCapture(false);
 }
 
 void RecordingHandler::handleAudioReady()
 {
     readCaptured();
+}
+
+void RecordingHandler::handleCaptureTick()
+{
+    if (!captureDevice)
+        return;
+    readAllCaptured();
+    if (!captureDevice || !audioDeviceInfo || sinceDeviceCheck.elapsed() < DeviceCheckMs)
+        return;
+    sinceDeviceCheck.restart();
+    // A sound server moves the capture of a source that goes to another one,
+    // or ends it, and the input tells nothing: the sound would come from
+    // elsewhere, or never.
+    if (isListed(*audioDeviceInfo))
+        return;
+    appLog(3, QStringLiteral("%1 ; the audio input %2 went while capturing")
+                  .arg(QStringLiteral("RecordingHandler::handleCaptureTick"),
+                       HeldFolder::printableName(audioDeviceInfo->deviceName())));
+    loseCapture(true);
+}
+
+void RecordingHandler::readAllCaptured()
+{
+    // Bounded: a device that never runs dry (or a reader slower than its
+    // source) is read again at the next tick.
+    for (int reads = 0; reads < 64 && captureDevice; ++reads) {
+        if (readCaptured() <= 0)
+            break;
+    }
 }
 
 int RecordingHandler::readCaptured()

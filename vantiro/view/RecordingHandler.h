@@ -6,6 +6,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -18,6 +19,7 @@ class CgiUtil;
 class PTZDevice;
 class QAudioInput;
 class QIODevice;
+class QTimer;
 
 // QAudio's conversion of a percent from the logarithmic (slider) scale to the
 // linear volume of an audio input.
@@ -26,10 +28,14 @@ qreal convertMicVolume(int percent);
 // Sends the PC's microphone to a camera's loudspeaker: while a camera is the
 // target, captured sound goes out as half-second WAV files (48000 Hz mono
 // 16-bit) over the camera's CGI interface. The microphone is captured only
-// while sending; sound the device delivers in another format is converted
-// first, so every header matches its data. A camera is sent nothing unless
-// the microphone opened, and a sending that captured no sound uploads no
-// file. Lives on the GUI thread; the CGI pipeline sends on threads of its own.
+// while sending, asked for and read in pieces of 20 ms so that each file
+// leaves as soon as its sound is there; sound the device delivers in
+// another format is converted first, so every header matches its data. A
+// camera is sent nothing unless the microphone opened, and a sending that
+// captured no sound uploads no file. A microphone that stops or goes away
+// while sending (the sound server moves the capture elsewhere) ends the
+// capture and is told (inputLost). Lives on the GUI thread; the CGI pipeline
+// sends on threads of its own.
 class RecordingHandler : public QObject
 {
     Q_OBJECT
@@ -38,6 +44,13 @@ public:
     static constexpr int sampleRate = 48000;
     static constexpr int chunkBytes = 48000; // half a second of the WAV format
     static constexpr int WavHeaderSize = 44;
+    // The capture's buffer, and how often the handler reads it while
+    // capturing: a small part of a file, so the first file leaves about half
+    // a second after the press.
+    static constexpr int FragmentMs = 20;
+    // How often, while capturing, the handler looks that the system still
+    // lists its input device.
+    static constexpr int DeviceCheckMs = 500;
 
     // Why the last startSending returned false.
     enum class Refusal
@@ -59,8 +72,9 @@ public:
     bool startSending(CameraItem *camera);
     Refusal lastRefusal() const { return refusal; }
     // Stops capturing; when this sending captured sound, sends what is
-    // buffered as a last file (header only when nothing is). Tells the camera
-    // to stop and forgets the target.
+    // buffered as a last file (header only when nothing is, unless the
+    // microphone was lost: then only sound goes). Tells the camera to stop
+    // and forgets the target.
     void stopSending();
     // Stops and drops the audio input and forgets the current device. While
     // sending, the microphone is thereby lost (inputLost).
@@ -76,10 +90,11 @@ public:
         std::function<QAudioFormat(const QAudioDeviceInfo &device, const QAudioFormat &wanted)>;
     void setFormatChooser(const FormatChooser &chooser) { formatChooser = chooser; }
     // Starts capturing on the input and returns the device the sound is read
-    // from; by default the input's own (QAudioInput::start()). Tests hand out
-    // a device they fill themselves, so that what they check does not hang on
-    // real-time capture keeping up on a busy machine; it applies from the next
-    // start of sending.
+    // from; by default the input's own (QAudioInput::start()). Tests start the
+    // input and hand out a device they fill themselves, so that what they
+    // check does not hang on real-time capture keeping up on a busy machine;
+    // it applies from the next start of sending. An input left stopped counts
+    // as one that did not start, whatever device was handed out.
     using CaptureStarter = std::function<QIODevice *(QAudioInput *input)>;
     void setCaptureStarter(const CaptureStarter &starter) { captureStarter = starter; }
 
@@ -121,6 +136,7 @@ signals:
 private slots:
     void handleAudioReady();
     void handleStateChanged(QAudio::State state);
+    void handleCaptureTick();
 
 private:
     void initializeAudio(const QAudioDeviceInfo &device);
@@ -130,6 +146,11 @@ private:
     void createWavAndSending(const char *samples, int length);
     // One bounded read of the capture device; the bytes read (0 for none).
     int readCaptured();
+    // Reads until the device holds no more (bounded).
+    void readAllCaptured();
+    // The capture ended by a failure or a device that went: nothing more is
+    // read, and whoever sends is told.
+    void loseCapture(bool stopInput);
     // Turns captured bytes into 48000 Hz mono 16-bit samples and sends each
     // half second that is complete.
     void takeCaptured(const QByteArray &bytes);
@@ -142,6 +163,10 @@ private:
     QPointer<CameraItem> targetCamera;
     QIODevice *captureDevice = nullptr; // owned by the audio input (or the capture starter's owner)
     QMetaObject::Connection readyReadConnection;
+    // Reads while capturing: some back ends tell of new sound only once per
+    // buffer, which a source of a fixed latency stretches to seconds.
+    QTimer *captureTimer = nullptr;
+    QElapsedTimer sinceDeviceCheck;
     QAudioInput *audioInput = nullptr;
     QAudioFormat inputFormat;
     AudioSampleConverter converter;
@@ -149,5 +174,6 @@ private:
     CaptureStarter captureStarter;
     int wavFilesSent = 0;
     qint64 capturedBytes = 0;
+    bool lostInSending = false; // the microphone was lost during this sending
     Refusal refusal = Refusal::None;
 };
