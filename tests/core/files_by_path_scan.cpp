@@ -247,6 +247,8 @@ const std::map<std::string, Rule> Members = {
     {"QSqlQuery::exec", Rule::Sql},
     {"QSqlQuery::prepare", Rule::Sql},
     {"QSqlDatabase::exec", Rule::Sql},
+    // A model that runs the query it is given.
+    {"QSqlQueryModel::setQuery", Rule::Sql},
     {"std::basic_ofstream::open", Rule::StreamAlways},
     {"std::basic_fstream::open", Rule::StreamMode},
     {"std::basic_filebuf::open", Rule::StreamMode},

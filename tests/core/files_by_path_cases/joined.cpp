@@ -10,6 +10,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QStringList>
 
 const char SelectText[] = "SELECT * FROM Device WHERE did = ?";
@@ -43,6 +44,14 @@ void pieces(QSqlQuery &query, QSqlDatabase &db, const QString &name, int did)
     QString &alias = aliased;
     alias += name;
     query.exec(aliased); // expect: QSqlQuery::exec joined
+}
+
+// A model runs the query it is given.
+void models(QSqlQueryModel &model, QSqlDatabase &db, const QString &name, const QSqlQuery &query)
+{
+    model.setQuery(QStringLiteral("SELECT * FROM Device WHERE name = '%1'").arg(name), db); // expect: QSqlQueryModel::setQuery joined in models
+    model.setQuery(QStringLiteral("SELECT * FROM Device"), db);
+    model.setQuery(query);
 }
 
 // Handed over: named where it is run, from the parameter it comes from.
