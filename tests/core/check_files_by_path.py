@@ -31,7 +31,9 @@ row that says how the place is reached) and why in a few words. A row allows
 that many of those calls in that function only; a call it names that the
 function no longer makes (or makes fewer times) fails too. A function named
 with its parameters is judged at each caller too: each call of it, unless it
-hands over "/" only, is a call its caller's row must allow."""
+hands over "/" only (or one string literal to each parameter its SQL comes
+from, when all its row allows is SQL joined from what it is handed), is a
+call its caller's row must allow."""
 import argparse
 import concurrent.futures
 import os
