@@ -31,7 +31,9 @@ row that says how the place is reached) and why in a few words. A row allows
 that many of those calls in that function only; a call it names that the
 function no longer makes (or makes fewer times) fails too. A function named
 with its parameters is judged at each caller too: each call of it, unless it
-hands over "/" only, is a call its caller's row must allow."""
+hands over "/" only (or one string literal to each parameter its SQL comes
+from, when all its row allows is SQL joined from what it is handed), is a
+call its caller's row must allow."""
 import argparse
 import concurrent.futures
 import os
@@ -481,16 +483,75 @@ def source_files(root):
                     yield os.path.relpath(os.path.join(folder, name), root)
 
 
-def handed_over(owns, rows, shown_allow):
+SQL_JOINED = ' joined'
+LITERAL = 'literal='
+
+
+def handed_literals(own):
+    """The callee's parameters a call hands one string literal."""
+    return set(own.root[len(LITERAL):].split('+')) if own.root.startswith(LITERAL) else set()
+
+
+class SqlRows:
+    """Which rows let their function do nothing with what it is handed but run
+    SQL joined with it ("QSqlQuery::exec joined"), itself or through functions
+    of its own whose rows say the same, and the parameters that SQL comes
+    from: a caller that hands one string literal to each of them joins
+    nothing from elsewhere."""
+
+    def __init__(self, rows, calls, owns):
+        self.rows = rows
+        self.calls = calls
+        self.owns = owns
+        self.known = {}
+
+    def parameters(self, row, seen=()):
+        """The parameters the row's SQL comes from, or None when the row lets
+        its function do anything else."""
+        if row in self.known:
+            return self.known[row]
+        if row in seen:
+            return set()
+        found = set()
+        for name in row.calls:
+            if name.endswith(SQL_JOINED):
+                for call in self.calls:
+                    if call.file == row.path and call.function == row.function and call.call == name:
+                        found |= set(call.origin)
+                continue
+            callee = [r for r in self.rows if r.parameters is not None and r.function == name]
+            if not callee:
+                self.known[row] = None
+                return None
+            for other in callee:
+                if self.parameters(other, tuple(seen) + (row,)) is None:
+                    self.known[row] = None
+                    return None
+            for own in self.owns:
+                if own.file == row.path and own.function == row.function and own.call == name:
+                    found |= set(own.origin)
+        self.known[row] = found
+        return found
+
+    def joins_nothing(self, own, row):
+        parameters = self.parameters(row)
+        return parameters is not None and parameters <= handed_literals(own)
+
+
+def handed_over(owns, rows, shown_allow, calls=()):
     """The calls of the functions that act by path on what they are handed
     (their rows name their parameters), as calls judged at each caller; one
-    that hands "/" only is nobody's to re-point."""
-    calls = []
+    that hands "/" only is nobody's to re-point, and one that hands one string
+    literal to each parameter a function's SQL comes from, when all its row
+    allows is such SQL, joins nothing from elsewhere."""
+    sql = SqlRows(rows, list(calls), list(owns))
+    handed = []
     for own in owns:
         row = next((r for r in rows if r.takes(own)), None)
-        if row is not None and own.root != '/':
-            calls.append(own.handed_over(row, shown_allow))
-    return calls
+        if row is None or own.root == '/' or sql.joins_nothing(own, row):
+            continue
+        handed.append(own.handed_over(row, shown_allow))
+    return handed
 
 
 def judge(calls, rows, problems, inventory, shown_allow, out, files=None, unseen=(), owns=()):
@@ -507,7 +568,8 @@ def judge(calls, rows, problems, inventory, shown_allow, out, files=None, unseen
     for path in unseen:
         failures.append('%s: no translation unit of the build reads it, so the check cannot see its calls: '
                         'list it in a target of its folder (or remove it)' % path)
-    calls = merge(list(calls) + handed_over(merge(owns), rows, shown_allow))
+    calls = list(calls)
+    calls = merge(calls + handed_over(merge(owns), rows, shown_allow, calls))
     for call in calls:
         naming = [row for row in rows if row.names(call)]
         # The first row with a call of this kind left takes it; with none left,
@@ -643,28 +705,35 @@ OWN = re.compile(r'//\s*own:\s*(.*?)\s*$')
 
 class Mark:
     """What a line must give: "CALL[ in FUNCTION][ from PARAMETERS]" of a
-    call by path, "CALLEE[ root][ from PARAMETERS]" of a call of a function of
-    this code's own that is handed a path. "from -": from no parameter; without
-    "from", the parameters are not judged."""
+    call by path, "CALLEE[ root| literal=P+Q][ from PARAMETERS]" of a call of
+    a function of this code's own that is handed a path ("root": "/" only;
+    "literal=": the callee's parameters handed one string literal). "from -":
+    from no parameter; without "from", the parameters are not judged."""
 
     def __init__(self, text, own):
         text, given, origin = text.partition(' from ')
         self.origin = None if not given else [] if origin.strip() == '-' else origin.split()
         words = text.split()
-        self.root = own and 'root' in words
-        if self.root:
-            words.remove('root')
+        self.root = ''
+        for word in list(words):
+            if own and (word == 'root' or word.startswith(LITERAL)):
+                words.remove(word)
+                self.root = '/' if word == 'root' else word
         self.call, _, function = ' '.join(words).partition(' in ')
         self.function = function.strip() or None
 
     def matches(self, call):
         return (self.call == call.call and (self.function is None or self.function == call.function)
                 and (self.origin is None or self.origin == call.origin)
-                and (not call.own or self.root == (call.root == '/')))
+                and (not call.own or self.root == call.root))
 
     def __str__(self):
-        return (self.call + (' root' if self.root else '') + (' in ' + self.function if self.function else '')
+        return (self.call + root_word(self.root) + (' in ' + self.function if self.function else '')
                 + ('' if self.origin is None else ' from ' + (' '.join(self.origin) or '-')))
+
+
+def root_word(root):
+    return ' root' if root == '/' else ' ' + root if root else ''
 
 
 def expectations(lines, first=1, own=False):
@@ -681,7 +750,7 @@ def expectations(lines, first=1, own=False):
 
 
 def described(call):
-    return '%s%s in %s%s (%s)' % (call.call, ' root' if call.own and call.root == '/' else '', call.function,
+    return '%s%s in %s%s (%s)' % (call.call, root_word(call.root) if call.own else '', call.function,
                                   ' from ' + ' '.join(call.origin) if call.origin else '', call.how)
 
 
@@ -846,7 +915,8 @@ FIXTURE_CALLS = [
     fixture_call('vantiro/a/tools/Maker.cpp', 1, 'main', 'QFile::remove'),
 ]
 FIXTURE_DOCS = ('| `Cleaner::sweep`, `chop` | the cache | ... |\n| build tools | ... |\n'
-                '| `Folder` (all) | ... |\n| `Pid::write` | ... |\n| `Server::run` | ... |\n')
+                '| `Folder` (all) | ... |\n| `Pid::write` | ... |\n| `Server::run` | ... |\n'
+                '| `Store` SQL | ... |\n')
 
 # Functions of this code's own that act by path on what they are handed, and
 # their callers.
@@ -863,6 +933,21 @@ FIXTURE_HANDED = (
      fixture_own('lumavex/Server.cpp', 40, 'Server::run', 'Pid::write', 'path, pid', text='Pid::write(file, 1);'),
      fixture_own('vantiro/a/Other.cpp', 5, 'Other::go', 'Folder::open', 'path, flags'),
      fixture_own('vantiro/a/Other.cpp', 6, 'Other::go', 'Folder::drop', 'name')])
+# SQL text joined from what a function is handed, and its callers: one that
+# hands one string literal joins nothing from elsewhere.
+FIXTURE_SQL = (
+    [fixture_call('vantiro/a/Store.cpp', 10, 'Store::run', 'QSqlQuery::exec joined', 'return query.exec(text);',
+                  'text', 'text')],
+    [fixture_own('vantiro/a/Store.cpp', 20, 'Store::begin', 'Store::run', 'text, caller', root='literal=text',
+                 text='run(QStringLiteral("BEGIN"), name);'),
+     fixture_own('vantiro/a/Store.cpp', 21, 'Store::save', 'Store::run', 'text, caller', root='literal=caller',
+                 text='run(QStringLiteral("SAVEPOINT sp%1").arg(depth), QStringLiteral("save"));'),
+     fixture_own('vantiro/a/Store.cpp', 30, 'Store::wrap', 'Store::run', 'text, caller', signature='text',
+                 origin='text', text='run(text, QStringLiteral("wrap"));'),
+     fixture_own('vantiro/a/Store.cpp', 31, 'Store::commit', 'Store::wrap', 'text', root='literal=text',
+                 text='wrap(QStringLiteral("COMMIT"));'),
+     fixture_own('vantiro/a/Cleaner.cpp', 32, 'Cleaner::start', 'Folder::open', 'path', root='literal=path',
+                 text='Folder::open(QStringLiteral("/tmp"));')])
 BASE_ROWS = ['vantiro/a/Cleaner.cpp | Cleaner::sweep | QDir::removeRecursively | Cleaner::sweep | the cache',
              'vantiro/a/Cleaner.cpp | Cleaner::chop | QFile::remove, unlink | chop | the cache',
              'vantiro/a/tools/Maker.cpp | main | QFile::remove | build tools | build-time tool']
@@ -935,6 +1020,15 @@ ALLOW_CASES = [
       'in the row allowed.txt:6 with its parameters, "Folder::open(path)"',
       '"Pid::write()" names no parameter', 'a count is 1 or more', 'FAIL: platform/Pid.cpp:5: QSaveFile'],
      4, (FIXTURE_HANDED[0], [])),
+    ('a caller that hands one string literal to each parameter a function that only runs SQL joined with '
+     'them takes its SQL from is not judged; one that hands joined text there, or a literal path, is',
+     BASE_ROWS + HANDED_ROWS + [
+      'vantiro/a/Store.cpp | Store::run(text, caller) | QSqlQuery::exec joined | Store SQL | table names of ours',
+      'vantiro/a/Store.cpp | Store::wrap(text) | Store::run | Store SQL | hands its text on'],
+     ['FAIL: vantiro/a/Store.cpp:21: Store::run (hands a path to Store::run, whose row allowed.txt:9 lets it act '
+      'by path on what it is given) in Store::save',
+      'FAIL: vantiro/a/Cleaner.cpp:32: Folder::open (hands a path to Folder::open'],
+     2, (FIXTURE_HANDED[0] + FIXTURE_SQL[0], FIXTURE_SQL[1])),
 ]
 
 

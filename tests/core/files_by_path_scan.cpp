@@ -18,7 +18,8 @@
 // a line per call of a function of the folders that is handed a path,
 //   own <TAB> file <TAB> line <TAB> column <TAB> function <TAB> its parameters <TAB> the callee <TAB> how
 //       <TAB> the parameters the path comes from <TAB> the callee's parameters <TAB> the file defining the
-//       callee, when the unit holds it <TAB> "/" when every path handed over is "/" written so <TAB> text
+//       callee, when the unit holds it <TAB> "/" when every path handed over is "/" written so, else
+//       "literal=" and the callee's parameters handed one string literal, "+" between <TAB> text
 // (parameters by the names of the function's first declaration, comma
 // separated; those a path comes from, of a path's type, space separated) and
 // one per file of the areas the unit read ("seen <TAB> file"). Files are
@@ -74,6 +75,21 @@ const std::set<std::string> FopenByPath = {"fopen", "fopen64", "freopen", "freop
 // programs write through avio callbacks on a descriptor instead.
 const std::set<std::string> AvioOpen = {"avio_open", "avio_open2"};
 const int AvioWriteFlag = 2; // AVIO_FLAG_WRITE
+// Where a muxer starts writing: one whose format writes no file through the
+// context's AVIOContext (AVFMT_NOFILE: image2, segment, hls...) or wants a
+// second file opens its files by the context's name (or names of its own)
+// through the context's io_open, FFmpeg's own unless the code sets one. The
+// format is chosen at run time (from the name, often), so the call is by
+// path unless the unit sets io_open of that context to a function of its own.
+const std::set<std::string> MuxerStart = {"avformat_write_header", "avformat_init_output"};
+// A request to a descriptor by its number: one that sets (FS_IOC_SETFLAGS
+// makes a file immutable or append-only, FICLONE overwrites it) changes the
+// file whatever the descriptor was opened for. Only a request whose number
+// says it only reads (_IOC_READ alone, an _IOR) is no such call.
+const std::string Ioctl = "ioctl";
+const unsigned IocDirShift = 30;
+const unsigned IocDirMask = 3;
+const unsigned IocRead = 2;
 // The calls that take a folder descriptor, and which of their arguments are
 // one: given AT_FDCWD they act by path.
 const std::map<std::string, std::vector<unsigned>> AtCalls = {
@@ -150,7 +166,8 @@ enum class Rule
     NoArguments,  // QTemporaryFile::open(): makes the file of its template
     StringFirst,  // only the overloads whose first parameter is a QString (a file name)
     FileUrl,      // a network request: by path when its URL is seen to be a file: one
-    Sql,          // SQL text: by path when it is seen to ATTACH or VACUUM INTO a file
+    Sql,          // SQL text: by path when it is seen to ATTACH or VACUUM INTO a file, or is not one literal
+    UnlessTrue,   // a switch that lets others act by path unless it is the constant true
     Never,        // reads only: judged, and not looked into
 };
 
@@ -182,6 +199,13 @@ const std::map<std::string, Rule> Members = {
     {"QFileSystemModel::mkdir", Rule::Always},
     {"QFileSystemModel::remove", Rule::Always},
     {"QFileSystemModel::rmdir", Rule::Always},
+    // An edit of a name renames the file; a drop moves, copies or links files;
+    // a model made writable lets its views do both.
+    {"QFileSystemModel::setData", Rule::Always},
+    {"QFileSystemModel::dropMimeData", Rule::Always},
+    {"QFileSystemModel::setReadOnly", Rule::UnlessTrue},
+    // The times of the file a QFile holds, whatever mode it was opened in.
+    {"QFileDevice::setFileTime", Rule::Always},
     {"QLockFile::lock", Rule::Always},
     {"QLockFile::tryLock", Rule::Always},
     {"QLockFile::removeStaleLockFile", Rule::Always},
@@ -210,6 +234,12 @@ const std::map<std::string, Rule> Members = {
     {"QWebEngineDownloadItem::setPath", Rule::Always},
     {"QWebEngineDownloadItem::setDownloadDirectory", Rule::Always},
     {"QMediaRecorder::setOutputLocation", Rule::Always},
+    // The picture saved at the location given, or by a name of Qt's own in
+    // the pictures folder when none is given.
+    {"QCameraImageCapture::capture", Rule::Always},
+    // The page saved, or printed into a PDF file, by the path given.
+    {"QWebEnginePage::printToPdf", Rule::StringFirst},
+    {"QWebEnginePage::save", Rule::Always},
     // Qt's file: backend writes the file a put names (and refuses a post).
     {"QNetworkAccessManager::put", Rule::FileUrl},
     {"QNetworkAccessManager::post", Rule::FileUrl},
@@ -217,6 +247,8 @@ const std::map<std::string, Rule> Members = {
     {"QSqlQuery::exec", Rule::Sql},
     {"QSqlQuery::prepare", Rule::Sql},
     {"QSqlDatabase::exec", Rule::Sql},
+    // A model that runs the query it is given.
+    {"QSqlQueryModel::setQuery", Rule::Sql},
     {"std::basic_ofstream::open", Rule::StreamAlways},
     {"std::basic_fstream::open", Rule::StreamMode},
     {"std::basic_filebuf::open", Rule::StreamMode},
@@ -259,7 +291,8 @@ const std::set<std::string> PathTypes = {"QString",
                                          "QUrl",
                                          "std::basic_string",
                                          "std::basic_string_view",
-                                         "std::filesystem::path"};
+                                         "std::filesystem::path",
+                                         "std::experimental::filesystem::path"};
 
 struct Finding
 {
@@ -273,7 +306,8 @@ struct Finding
     std::string how;
     std::string from; // those of them, of a path's type, the call's arguments come from
     // Of an own call: the callee's parameters, the file it is defined in when
-    // this unit holds its definition, and "/" when every path given is "/".
+    // this unit holds its definition, and "/" when every path given is "/"
+    // (else "literal=a+b": the parameters handed one string literal).
     std::string calleeParameters;
     std::string calleeFile;
     std::string root;
@@ -482,6 +516,51 @@ public:
                 found.push_back(pending.second);
         }
         pendingLiterals.clear();
+        for (const auto &pending : pendingMuxers) {
+            if (!pending.first || !ownOpeners.count(pending.first))
+                found.push_back(pending.second);
+        }
+        pendingMuxers.clear();
+    }
+
+    // A muxer context whose io_open the code sets to a function of its own:
+    // every file the muxer asks for by name goes through that function,
+    // which is judged where it stands (the recorder's refuses them all).
+    bool VisitBinaryOperator(BinaryOperator *op)
+    {
+        if (op->getOpcode() != BO_Assign || !inAreas(op->getExprLoc()))
+            return true;
+        const auto *member = dyn_cast<MemberExpr>(op->getLHS()->IgnoreParenImpCasts());
+        const auto *field = member ? dyn_cast<FieldDecl>(member->getMemberDecl()) : nullptr;
+        if (!field || field->getName() != "io_open" || field->getParent()->getName() != "AVFormatContext")
+            return true;
+        const Expr *value = op->getRHS()->IgnoreParenImpCasts();
+        if (const auto *taken = dyn_cast<UnaryOperator>(value)) {
+            if (taken->getOpcode() == UO_AddrOf)
+                value = taken->getSubExpr()->IgnoreParenImpCasts();
+        }
+        const auto *ref = dyn_cast<DeclRefExpr>(value);
+        const auto *function = ref ? dyn_cast<FunctionDecl>(ref->getDecl()) : nullptr;
+        if (!function || !declaredInAreas(function))
+            return true;
+        if (const ValueDecl *key = contextKey(member->getBase()))
+            ownOpeners.insert(key);
+        return true;
+    }
+
+    // The variable or member that holds a muxer context.
+    static const ValueDecl *contextKey(const Expr *expr)
+    {
+        expr = expr->IgnoreParenImpCasts();
+        if (const auto *ref = dyn_cast<DeclRefExpr>(expr))
+            return ref->getDecl();
+        if (const auto *member = dyn_cast<MemberExpr>(expr))
+            return member->getMemberDecl();
+        if (const auto *unary = dyn_cast<UnaryOperator>(expr)) {
+            if (unary->getOpcode() == UO_Deref)
+                return contextKey(unary->getSubExpr());
+        }
+        return nullptr;
     }
 
     // AT_FDCWD is the current folder as a descriptor: what an *at call does
@@ -646,12 +725,21 @@ public:
     {
         bool root = args != nullptr;
         bool anyPath = false;
+        std::string literals; // the callee's parameters handed one string literal
+        const FunctionDecl *first = function->getCanonicalDecl();
+        // The path comes from what is handed as one (another argument, a query
+        // or a buffer the caller also fills from a parameter, hands none).
         std::vector<const Expr *> given;
         for (unsigned i = 0; args && i < count; ++i) {
-            given.push_back(args[i]);
             if (i < function->getNumParams() && isPathType(function->getParamDecl(i)->getType())) {
+                given.push_back(args[i]);
                 anyPath = true;
                 root = root && writtenAsRoot(args[i]);
+                if (oneLiteral(args[i])) {
+                    const StringRef parameter = first->getParamDecl(i)->getName();
+                    literals += (literals.empty() ? "" : "+") +
+                                (parameter.empty() ? std::string("_") : parameter.str());
+                }
             }
         }
         if (object)
@@ -675,7 +763,7 @@ public:
                 finding.calleeFile = relative(options, path);
             }
         }
-        finding.root = root && anyPath ? "/" : "";
+        finding.root = !anyPath ? "" : root ? "/" : literals.empty() ? "" : "literal=" + literals;
     }
 
     // What flows into an expression, as far as the function it stands in
@@ -694,6 +782,21 @@ public:
     public:
         Gatherer(const Visitor &outer, Flow &flow) : outer(outer), flow(flow) {}
         bool shouldVisitImplicitCode() const { return true; }
+
+        // A number carries no path nor text: what flows only into a count, a
+        // size or an id (a list's length of placeholders) is not followed.
+        bool TraverseStmt(Stmt *statement, DataRecursionQueue *queue = nullptr)
+        {
+            if (const auto *expr = dyn_cast_or_null<Expr>(statement)) {
+                if (!expr->isTypeDependent() && !expr->getType().isNull()) {
+                    const QualType type = expr->getType().getCanonicalType();
+                    if ((type->isIntegralOrEnumerationType() && !type->isAnyCharacterType()) ||
+                        type->isRealFloatingType())
+                        return true;
+                }
+            }
+            return RecursiveASTVisitor::TraverseStmt(statement, queue);
+        }
 
         bool VisitDeclRefExpr(DeclRefExpr *ref)
         {
@@ -777,17 +880,42 @@ public:
     const std::vector<const Expr *> &writesTo(const VarDecl *variable) const
     {
         static const std::vector<const Expr *> none;
+        const WritesOf *known = writesOfCurrent();
+        if (!known)
+            return none;
+        auto entry = known->into.find(variable);
+        return entry == known->into.end() ? none : entry->second;
+    }
+
+    // Whether the current function changes a variable of its own otherwise
+    // than by giving it a whole new value ("="): appends to it, hands it to
+    // a call that may fill it, takes its address or a reference to it.
+    bool reshapedHere(const VarDecl *variable) const
+    {
+        const WritesOf *known = writesOfCurrent();
+        return !known || known->reshaped.count(variable) > 0;
+    }
+
+    struct WritesOf
+    {
+        std::map<const VarDecl *, std::vector<const Expr *>> into;
+        std::set<const VarDecl *> reshaped;
+    };
+
+    const WritesOf *writesOfCurrent() const
+    {
         const FunctionDecl *current = currentFunction();
         if (!current || !current->hasBody())
-            return none;
+            return nullptr;
         auto known = writes.find(current);
         if (known == writes.end()) {
             Writes collector;
             collector.TraverseStmt(current->getBody());
-            known = writes.emplace(current, std::move(collector.into)).first;
+            known =
+                writes.emplace(current, WritesOf{std::move(collector.into), std::move(collector.reshaped)})
+                    .first;
         }
-        auto entry = known->second.find(variable);
-        return entry == known->second.end() ? none : entry->second;
+        return &known->second;
     }
 
     static const VarDecl *rootVariable(const Expr *expr)
@@ -816,7 +944,7 @@ public:
         bool VisitBinaryOperator(BinaryOperator *op)
         {
             if (op->isAssignmentOp())
-                add(op->getLHS(), op->getRHS());
+                add(op->getLHS(), op->getRHS(), op->getOpcode() == BO_Assign);
             return true;
         }
 
@@ -827,8 +955,30 @@ public:
                                 kind == OO_PipeEqual || kind == OO_AmpEqual;
             if (writes && call->getNumArgs() > 0) {
                 for (unsigned i = 1; i < call->getNumArgs(); ++i)
-                    add(call->getArg(0), call->getArg(i));
+                    add(call->getArg(0), call->getArg(i), kind == OO_Equal);
             }
+            return true;
+        }
+
+        // Its address or a reference that may change it, kept: what is done
+        // through them is not followed.
+        bool VisitUnaryOperator(UnaryOperator *op)
+        {
+            if (op->getOpcode() == UO_AddrOf) {
+                if (const VarDecl *variable = rootVariable(op->getSubExpr()))
+                    reshaped.insert(variable);
+            }
+            return true;
+        }
+
+        bool VisitVarDecl(VarDecl *declared)
+        {
+            const QualType type = declared->getType();
+            if (!type->isReferenceType() || type.getNonReferenceType().isConstQualified() ||
+                !declared->getInit())
+                return true;
+            if (const VarDecl *variable = rootVariable(declared->getInit()))
+                reshaped.insert(variable);
             return true;
         }
 
@@ -872,13 +1022,18 @@ public:
             return true;
         }
 
-        void add(const Expr *target, const Expr *value)
+        // `whole`: an "=" that gives the variable (not a member of it) a new value.
+        void add(const Expr *target, const Expr *value, bool whole = false)
         {
-            if (const VarDecl *variable = rootVariable(target))
+            if (const VarDecl *variable = rootVariable(target)) {
                 into[variable].push_back(value);
+                if (!whole || !isa<DeclRefExpr>(target->IgnoreParenImpCasts()))
+                    reshaped.insert(variable);
+            }
         }
 
         std::map<const VarDecl *, std::vector<const Expr *>> into;
+        std::set<const VarDecl *> reshaped;
     };
 
     static std::string literalText(const StringLiteral *literal)
@@ -956,6 +1111,118 @@ public:
         return "SQL that opens or writes a database file by the path it names";
     }
 
+    // Why running SQL text may act by path: it names a file (sqlProblem), or
+    // it is not one string literal, so a piece of it from elsewhere (a
+    // name, a caller's text) may ATTACH or VACUUM INTO a file, or be SQL of
+    // someone else's. Values go in as bound values; a piece of the code's own
+    // (a table's name) gets a row.
+    std::string sqlTextProblem(const Expr *text, std::string *name) const
+    {
+        std::string why = sqlProblem(text, name);
+        if (!why.empty() || oneLiteral(text))
+            return why;
+        *name += " joined";
+        joinedText = text;
+        return "SQL text that is not one string literal (joined from pieces, or handed over): a piece may "
+               "ATTACH or VACUUM INTO a file by its path";
+    }
+
+    // Whether an expression is one string literal as far as the function it
+    // stands in shows: a literal (QStringLiteral, QLatin1String, a QString or
+    // QByteArray made of one, a choice between two), a constant made of one,
+    // or a variable of the function's own that is only ever given such a
+    // value whole; empty text counts as one. A parameter, a member, a call
+    // that joins (arg, +, append) or a variable changed otherwise is none.
+    bool oneLiteral(const Expr *expr, int depth = 0) const
+    {
+        if (!expr || depth > 16)
+            return false;
+        for (;;) {
+            const Expr *inner = expr->IgnoreParenImpCasts();
+            if (const auto *bound = dyn_cast<CXXBindTemporaryExpr>(inner))
+                inner = bound->getSubExpr();
+            else if (const auto *cast = dyn_cast<ExplicitCastExpr>(inner))
+                inner = cast->getSubExpr();
+            else if (const auto *given = dyn_cast<CXXDefaultArgExpr>(inner))
+                inner = given->getExpr();
+            if (inner == expr)
+                break;
+            expr = inner;
+        }
+        if (isa<StringLiteral>(expr))
+            return true;
+        if (const auto *conditional = dyn_cast<AbstractConditionalOperator>(expr))
+            return oneLiteral(conditional->getTrueExpr(), depth + 1) &&
+                   oneLiteral(conditional->getFalseExpr(), depth + 1);
+        if (const auto *construct = dyn_cast<CXXConstructExpr>(expr)) {
+            // Made of its first argument alone (the others left to their
+            // defaults), or empty.
+            const unsigned count = construct->getNumArgs();
+            for (unsigned i = 1; i < count; ++i) {
+                if (!isa<CXXDefaultArgExpr>(construct->getArg(i)))
+                    return false;
+            }
+            return count == 0 || oneLiteral(construct->getArg(0), depth + 1);
+        }
+        if (const auto *call = dyn_cast<CallExpr>(expr)) {
+            const FunctionDecl *function = call->getDirectCallee();
+            if (!function)
+                return false;
+            const auto *method = dyn_cast<CXXMethodDecl>(function);
+            // QStringLiteral and QByteArrayLiteral: a lambda that returns
+            // the literal it holds.
+            if (method && method->getParent()->isLambda())
+                return fromMacro(call->getBeginLoc(), "QStringLiteral") ||
+                       fromMacro(call->getBeginLoc(), "QByteArrayLiteral");
+            // The same text in another form.
+            static const std::set<std::string> sameText = {"constData", "data",        "c_str",      "toUtf8",
+                                                           "toLatin1",  "toLocal8Bit", "toStdString"};
+            if (const auto *member = dyn_cast<CXXMemberCallExpr>(call)) {
+                if (isa<CXXConversionDecl>(function) ||
+                    (call->getNumArgs() == 0 && sameText.count(function->getNameAsString())))
+                    return oneLiteral(member->getImplicitObjectArgument(), depth + 1);
+                return false;
+            }
+            static const std::set<std::string> fromText = {"QString::fromLatin1", "QString::fromUtf8",
+                                                           "QString::fromLocal8Bit",
+                                                           "QString::fromStdString"};
+            if (method && method->isStatic() && fromText.count(calleeName(function)) &&
+                call->getNumArgs() >= 1) {
+                for (unsigned i = 1; i < call->getNumArgs(); ++i) {
+                    if (!isa<CXXDefaultArgExpr>(call->getArg(i)))
+                        return false;
+                }
+                return oneLiteral(call->getArg(0), depth + 1);
+            }
+            return false;
+        }
+        const ValueDecl *named = nullptr;
+        if (const auto *ref = dyn_cast<DeclRefExpr>(expr))
+            named = ref->getDecl();
+        else if (const auto *member = dyn_cast<MemberExpr>(expr))
+            named = member->getMemberDecl();
+        const auto *variable = dyn_cast_or_null<VarDecl>(named);
+        if (!variable || isa<ParmVarDecl>(variable))
+            return false;
+        if (variable->isConstexpr() || variable->getType().isConstant(context)) {
+            const Expr *init = variable->getAnyInitializer();
+            return init && oneLiteral(init, depth + 1);
+        }
+        // A variable of the function's own, given only such values whole.
+        const FunctionDecl *current = currentFunction();
+        if (!current || !variable->isLocalVarDecl() || reshapedHere(variable))
+            return false;
+        if (const Expr *init = variable->getInit()) {
+            if (!oneLiteral(init, depth + 1))
+                return false;
+        }
+        for (const Expr *written : writesTo(variable)) {
+            if (!oneLiteral(written, depth + 1))
+                return false;
+        }
+        return true;
+    }
+
     // Why a network request acts on a file: its URL is seen to be a file:
     // one (QUrl::fromLocalFile, QUrl::fromUserInput, a "file:" text, the
     // scheme set to "file").
@@ -989,10 +1256,14 @@ public:
         return isa<TranslationUnitDecl>(context);
     }
 
+    // std::filesystem's, and the same calls of the Filesystem TS that came
+    // before it (std::experimental::filesystem).
     bool isFilesystemFunction(const FunctionDecl *function) const
     {
-        return !isa<CXXMethodDecl>(function) && Filesystem.count(function->getNameAsString()) &&
-               startsWith(qualifiedName(function), "std::filesystem::");
+        if (isa<CXXMethodDecl>(function) || !Filesystem.count(function->getNameAsString()))
+            return false;
+        const std::string name = qualifiedName(function);
+        return startsWith(name, "std::filesystem::") || startsWith(name, "std::experimental::filesystem::");
     }
 
     bool constantInt(const Expr *expr, llvm::APSInt &value) const
@@ -1133,9 +1404,10 @@ public:
             return false;
         const std::string plain = function->getNameAsString();
         return ByPath.count(plain) || plain == "remove" || OpenByPath.count(plain) ||
-               FopenByPath.count(plain) || AvioOpen.count(plain) || AtCalls.count(plain) || plain == "bind" ||
-               DescriptorChanges.count(plain) || NamedIpc.count(plain) || plain == SystemCall ||
-               OpendirByPath.count(plain) || SqliteText.count(plain);
+               FopenByPath.count(plain) || AvioOpen.count(plain) || MuxerStart.count(plain) ||
+               plain == Ioctl || AtCalls.count(plain) || plain == "bind" || DescriptorChanges.count(plain) ||
+               NamedIpc.count(plain) || plain == SystemCall || OpendirByPath.count(plain) ||
+               SqliteText.count(plain);
     }
 
     // Why `function`, called with `args`, acts on a path; empty when it does
@@ -1186,13 +1458,20 @@ public:
                 name->resize(name->size() - std::string(" for writing").size());
                 return {};
             }
+            case Rule::UnlessTrue: {
+                llvm::APSInt value;
+                if (reference || count < 1 || !constantInt(args[0], value))
+                    return "a switch that is no constant";
+                return value.getBoolValue() ? std::string()
+                                            : "lets its views rename, move and remove by path";
+            }
             case Rule::FileUrl:
                 // A reference shows no URL: as a get, it is not named.
                 return reference || count < 1 ? std::string() : fileUrlProblem(args[0], name);
             case Rule::Sql:
                 if (reference || count < 1 || !firstParameterIsString(method, *policy))
                     return {};
-                return sqlProblem(args[0], name);
+                return sqlTextProblem(args[0], name);
             default:
                 return {};
             }
@@ -1218,7 +1497,7 @@ public:
         if (SqliteText.count(plain)) {
             if (reference || count < 2)
                 return {};
-            return sqlProblem(args[1], name);
+            return sqlTextProblem(args[1], name);
         }
         if (plain == "remove")
             return function->getNumParams() == 1 ? "by path" : std::string();
@@ -1243,6 +1522,19 @@ public:
         }
         if (plain == "bind")
             return count < 2 ? std::string("by path") : socketAddressProblem(args[1]);
+        if (MuxerStart.count(plain))
+            return "a muxer opens its own files by name (a format with AVFMT_NOFILE, a second file) through "
+                   "FFmpeg's io_open, which the unit does not set to a function of its own for this context";
+        if (plain == Ioctl) {
+            llvm::APSInt value;
+            if (count < 2 || !constantInt(args[1], value))
+                return "a request that is no constant: it may change the file the descriptor holds";
+            const uint64_t request = value.getZExtValue();
+            if (((request >> IocDirShift) & IocDirMask) == IocRead)
+                return {};
+            return "a request that may change the file the descriptor holds (FS_IOC_SETFLAGS), whatever it "
+                   "was opened for";
+        }
         if (AvioOpen.count(plain)) {
             llvm::APSInt value;
             if (count < 3 || !constantInt(args[2], value))
@@ -1318,7 +1610,7 @@ public:
                        : std::string();
         case Rule::Sql:
             return firstParameterIsString(constructor, *policy) && construct->getNumArgs() > 0
-                       ? sqlProblem(construct->getArg(0), name)
+                       ? sqlTextProblem(construct->getArg(0), name)
                        : std::string();
         default:
             return {};
@@ -1338,9 +1630,15 @@ public:
     // A change through a descriptor: what decides is where the descriptor
     // came from, not the name it is given (a name in a held folder is the
     // sound form), so no parameter is said to hand it a path.
+    static bool joined(const std::string &name)
+    {
+        static const std::string mark = " joined";
+        return name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0;
+    }
+
     static bool throughDescriptor(const std::string &name)
     {
-        return DescriptorChanges.count(name) ||
+        return DescriptorChanges.count(name) || name == Ioctl ||
                (name.size() > 4 && name.compare(name.size() - 4, 4, "(fd)") == 0);
     }
 
@@ -1348,12 +1646,20 @@ public:
     {
         std::string name;
         const std::string why = problem(function, call, call->getArgs(), call->getNumArgs(), &name);
-        if (!why.empty())
+        if (!why.empty()) {
+            const size_t before = found.size();
+            // Joined SQL comes from its text, not from the query it runs on.
             report(where, name, why,
-                   throughDescriptor(name)
-                       ? std::string()
+                   throughDescriptor(name) ? std::string()
+                   : joined(name)
+                       ? fromParameters({joinedText})
                        : fromParameters(inputs(call->getArgs(), call->getNumArgs(), objectOf(call))));
-        else if (!judged(function))
+            // Judged once the unit is walked: what sets io_open may come later.
+            if (MuxerStart.count(name) && found.size() > before && call->getNumArgs() > 0) {
+                pendingMuxers.emplace_back(contextKey(call->getArg(0)), found.back());
+                found.pop_back();
+            }
+        } else if (!judged(function))
             through(function, where, inputs(call->getArgs(), call->getNumArgs(), objectOf(call)));
     }
 
@@ -1364,7 +1670,9 @@ public:
         const std::string why = constructionProblem(constructor, construct, &name);
         if (!why.empty())
             report(where, name, why,
-                   fromParameters(inputs(construct->getArgs(), construct->getNumArgs(), nullptr)));
+                   joined(name)
+                       ? fromParameters({joinedText})
+                       : fromParameters(inputs(construct->getArgs(), construct->getNumArgs(), nullptr)));
         else if (!judged(constructor))
             through(constructor, where, inputs(construct->getArgs(), construct->getNumArgs(), nullptr));
     }
@@ -1459,7 +1767,13 @@ public:
     mutable std::set<unsigned> consumedAtFdcwd;
     mutable std::set<unsigned> consumedLiterals;
     std::vector<std::pair<unsigned, Finding>> pendingLiterals;
-    mutable std::map<const FunctionDecl *, std::map<const VarDecl *, std::vector<const Expr *>>> writes;
+    // Muxer starts, by the context they start, and the contexts whose
+    // io_open is set to a function of the code's own.
+    std::vector<std::pair<const ValueDecl *, Finding>> pendingMuxers;
+    std::set<const ValueDecl *> ownOpeners;
+    // The text of the last SQL named joined, whose parameters it comes from.
+    mutable const Expr *joinedText = nullptr;
+    mutable std::map<const FunctionDecl *, WritesOf> writes;
     mutable std::map<unsigned, bool> areaFiles;
     // What each library template's instantiation makes or calls by path.
     std::map<const FunctionDecl *, std::vector<std::pair<std::string, std::string>>> inside;

@@ -134,7 +134,10 @@ bool AccountTable::queryAll(QSqlDatabase db, QList<PTZAccount> &out)
 RowLookup AccountTable::queryByAid(QSqlDatabase db, int aid, PTZAccount &out)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM Account where aid=%1").arg(aid)))
+    if (!query.prepare(QStringLiteral("SELECT * FROM Account WHERE aid = ?")))
+        return RowLookup::Failed;
+    query.addBindValue(aid);
+    if (!query.exec())
         return RowLookup::Failed;
     if (!query.next())
         return query.lastError().isValid() ? RowLookup::Failed : RowLookup::Missing;

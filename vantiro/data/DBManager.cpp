@@ -525,7 +525,11 @@ bool DBManager::queryAllOrder(QList<PTZOrder> &out)
 // preset cruises.
 
 namespace {
+// The tables' names are constants: the SQL that names them joins nothing
+// from elsewhere.
 const QString NDIGroupTable = QStringLiteral("NDIGroupInfo");
+const QString RecordingFileTable = QStringLiteral("RecordingFile");
+const QString PresetCruiseTable = QStringLiteral("PresetCruise");
 
 QString opName(const char *operation)
 {
@@ -556,23 +560,23 @@ void DBManager::createNDIGroupInfoTable()
 
 void DBManager::createRecordingFileTable()
 {
-    if (tableExists(recordingFileTableName))
+    if (tableExists(RecordingFileTable))
         return;
     QSqlQuery query(db);
     query.exec(QStringLiteral("CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,allocate "
                               "INTEGER,enable INTEGER)")
-                   .arg(recordingFileTableName));
+                   .arg(RecordingFileTable));
 }
 
 void DBManager::createPresetCruiseTable()
 {
-    if (tableExists(presetCruiseTableName))
+    if (tableExists(PresetCruiseTable))
         return;
     QSqlQuery query(db);
     query.exec(
         QStringLiteral(
             "CREATE TABLE %1 ( uid INTEGER PRIMARY KEY AUTOINCREMENT,did INTEGER,enable INTEGER,cruise TEXT)")
-            .arg(presetCruiseTableName));
+            .arg(PresetCruiseTable));
 }
 
 int DBManager::createUidRow(const QString &table, const char *operation, const QString &insertText,
@@ -596,7 +600,9 @@ int DBManager::writeUidRow(const QString &table, const char *operation, int uid,
                            const std::function<void(QSqlQuery &)> &bind)
 {
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE uid=\"%2\"").arg(table).arg(uid))) {
+    const bool prepared = query.prepare(QStringLiteral("SELECT * FROM %1 WHERE uid = ?").arg(table));
+    query.addBindValue(uid);
+    if (!prepared || !query.exec()) {
         logSqlError(operation, table, "Query %1 exist failed");
         return DB_ERR_SQL;
     }
@@ -626,7 +632,9 @@ int DBManager::writeUidRow(const QString &table, const char *operation, int uid,
 int DBManager::deleteUidRow(const QString &table, const char *operation, int uid, bool logFailure)
 {
     QSqlQuery query(database());
-    if (query.exec(QStringLiteral("DELETE FROM %1 WHERE uid = %2 ").arg(table).arg(uid)))
+    const bool prepared = query.prepare(QStringLiteral("DELETE FROM %1 WHERE uid = ?").arg(table));
+    query.addBindValue(uid);
+    if (prepared && query.exec())
         return DB_OK;
     if (logFailure)
         appLog(2, QStringLiteral("%1 ; sqlErrLog, delete uid = %3 from %2 failed")
@@ -704,7 +712,7 @@ int DBManager::queryAllNDIGroupInfo(QList<NDIGroupInfo> &out)
 int DBManager::createOneRecordingFileInfo(RecordingFileInfo &info)
 {
     return createUidRow(
-        recordingFileTableName, "createOneRecordingFileInfo",
+        RecordingFileTable, "createOneRecordingFileInfo",
         QStringLiteral("INSERT INTO %1 (did, allocate, enable) VALUES (?, ?, ?)"),
         [&info](QSqlQuery &query) {
             query.addBindValue(info.did);
@@ -716,7 +724,7 @@ int DBManager::createOneRecordingFileInfo(RecordingFileInfo &info)
 
 int DBManager::writeRecordingFileInfo(const RecordingFileInfo &info)
 {
-    return writeUidRow(recordingFileTableName, "writeRecordingFileInfo", info.uid,
+    return writeUidRow(RecordingFileTable, "writeRecordingFileInfo", info.uid,
                        QStringLiteral("UPDATE %1 SET allocate = ?, enable = ? WHERE uid = ? collate NOCASE"),
                        [&info](QSqlQuery &query) {
                            query.addBindValue(info.allocate);
@@ -726,14 +734,14 @@ int DBManager::writeRecordingFileInfo(const RecordingFileInfo &info)
 
 int DBManager::deleteRecordingFileInfo(const RecordingFileInfo &info)
 {
-    return deleteUidRow(recordingFileTableName, "deleteRecordingFileInfo", info.uid, true);
+    return deleteUidRow(RecordingFileTable, "deleteRecordingFileInfo", info.uid, true);
 }
 
 int DBManager::queryAllRecordingFileInfo(QList<RecordingFileInfo> &out)
 {
     QList<RecordingFileInfo> rows;
     const bool ok =
-        selectAll(recordingFileTableName, "queryAllRecordingFileInfo", true, [&rows](const QSqlQuery &query) {
+        selectAll(RecordingFileTable, "queryAllRecordingFileInfo", true, [&rows](const QSqlQuery &query) {
             RecordingFileInfo info;
             info.uid = query.value(0).toInt();
             info.did = query.value(1).toInt();
@@ -753,7 +761,7 @@ int DBManager::queryAllRecordingFileInfo(QList<RecordingFileInfo> &out)
 int DBManager::createOnePresetCruiseInfo(PresetCruiseInfo &info)
 {
     return createUidRow(
-        presetCruiseTableName, "createOnePresetCruiseInfo",
+        PresetCruiseTable, "createOnePresetCruiseInfo",
         QStringLiteral("INSERT INTO %1 (did, cruise, enable) VALUES (?, ?, ?)"),
         [&info](QSqlQuery &query) {
             query.addBindValue(info.did);
@@ -765,7 +773,7 @@ int DBManager::createOnePresetCruiseInfo(PresetCruiseInfo &info)
 
 int DBManager::writePresetCruiseInfo(const PresetCruiseInfo &info)
 {
-    return writeUidRow(presetCruiseTableName, "writePresetCruiseInfo", info.uid,
+    return writeUidRow(PresetCruiseTable, "writePresetCruiseInfo", info.uid,
                        QStringLiteral("UPDATE %1 SET cruise = ?, enable = ? WHERE uid = ? collate NOCASE"),
                        [&info](QSqlQuery &query) {
                            query.addBindValue(info.cruise.join(QLatin1Char('#')));
@@ -775,14 +783,14 @@ int DBManager::writePresetCruiseInfo(const PresetCruiseInfo &info)
 
 int DBManager::deletePresetCruiseInfo(const PresetCruiseInfo &info)
 {
-    return deleteUidRow(presetCruiseTableName, "deletePresetCruiseInfo", info.uid, true);
+    return deleteUidRow(PresetCruiseTable, "deletePresetCruiseInfo", info.uid, true);
 }
 
 int DBManager::queryAllPresetCruiseInfo(QList<PresetCruiseInfo> &out)
 {
     QList<PresetCruiseInfo> rows;
     const bool ok =
-        selectAll(presetCruiseTableName, "queryAllPresetCruiseInfo", true, [&rows](const QSqlQuery &query) {
+        selectAll(PresetCruiseTable, "queryAllPresetCruiseInfo", true, [&rows](const QSqlQuery &query) {
             PresetCruiseInfo info;
             info.uid = query.value(0).toInt();
             info.did = query.value(1).toInt();
@@ -1006,9 +1014,10 @@ int DBManager::writeMainRow(const DBLinkFamily &family, const char *operation, i
         return DB_ERR_INVALID_PARAM;
     }
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT * FROM %1 WHERE sid=\"%2\" collate NOCASE")
-                        .arg(family.mainTable)
-                        .arg(sid))) {
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT * FROM %1 WHERE sid = ? collate NOCASE").arg(family.mainTable));
+    query.addBindValue(sid);
+    if (!prepared || !query.exec()) {
         logSqlError(operation, family.queryExistText);
         return DB_ERR_SQL;
     }
@@ -1051,10 +1060,10 @@ int DBManager::modifyLink(const DBLinkFamily &family, const char *operation, int
 int DBManager::deleteMapRowsById(const QString &table, const char *column, int id)
 {
     QSqlQuery query(database());
-    return query.exec(
-               QStringLiteral("DELETE FROM %1 WHERE %2 = %3 ").arg(table, QLatin1String(column)).arg(id))
-               ? DB_OK
-               : DB_ERR_SQL;
+    if (!query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(table, QLatin1String(column))))
+        return DB_ERR_SQL;
+    query.addBindValue(id);
+    return query.exec() ? DB_OK : DB_ERR_SQL;
 }
 
 int DBManager::deleteMaps(const DBLinkFamily &family, int sid)
@@ -1161,7 +1170,7 @@ int DBManager::deleteScheduleGroupMapByGid(int gid)
 int DBManager::queryAllSchedule(QList<BraxelSchedule> &out)
 {
     QSqlQuery query(database());
-    if (!query.exec(QStringLiteral("SELECT * FROM Schedule ORDER BY %1").arg(QStringLiteral("sid ASC"))))
+    if (!query.exec(QStringLiteral("SELECT * FROM Schedule ORDER BY sid ASC")))
         return -1;
     QList<BraxelSchedule> rows;
     while (query.next()) {
@@ -1262,8 +1271,7 @@ int DBManager::deleteSysNotiGroupMapByGid(int gid)
 int DBManager::queryAllSysNoti(QList<BraxelNotification> &out)
 {
     QSqlQuery query(database());
-    if (!query.exec(
-            QStringLiteral("SELECT * FROM SystemNotification ORDER BY %1").arg(QStringLiteral("sid ASC"))))
+    if (!query.exec(QStringLiteral("SELECT * FROM SystemNotification ORDER BY sid ASC")))
         return -1;
     QList<BraxelNotification> rows;
     while (query.next()) {

@@ -151,10 +151,6 @@ public:
     int deletePresetCruiseInfo(const PresetCruiseInfo &info);
     int queryAllPresetCruiseInfo(QList<PresetCruiseInfo> &out);
 
-    // The table names of the per-device settings.
-    const QString recordingFileTableName = QStringLiteral("RecordingFile");
-    const QString presetCruiseTableName = QStringLiteral("PresetCruise");
-
 private:
     struct ConnectionState;
     struct Registry;

@@ -148,7 +148,10 @@ bool DeviceTable::queryByDidList(QSqlDatabase db, const QString &ids, DeviceList
 RowLookup DeviceTable::queryByDid(QSqlDatabase db, int did, PTZDevice &out)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM Device where did=%1").arg(did)))
+    if (!query.prepare(QStringLiteral("SELECT * FROM Device WHERE did = ?")))
+        return RowLookup::Failed;
+    query.addBindValue(did);
+    if (!query.exec())
         return RowLookup::Failed;
     if (!query.next())
         return query.lastError().isValid() ? RowLookup::Failed : RowLookup::Missing;

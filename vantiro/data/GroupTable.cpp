@@ -127,7 +127,10 @@ QString GroupTable::collectOwnCamera(QSqlDatabase db, const QString &gids)
 RowLookup GroupTable::queryByGid(QSqlDatabase db, int gid, PTZGroup &out)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM deviceGroup  where gid=%1").arg(gid)))
+    if (!query.prepare(QStringLiteral("SELECT * FROM deviceGroup WHERE gid = ?")))
+        return RowLookup::Failed;
+    query.addBindValue(gid);
+    if (!query.exec())
         return RowLookup::Failed;
     if (!query.next())
         return query.lastError().isValid() ? RowLookup::Failed : RowLookup::Missing;

@@ -54,7 +54,11 @@ bool OrderTable::queryAll(QSqlDatabase db, QList<PTZOrder> &out)
 RowLookup OrderTable::queryByKey(QSqlDatabase db, int gid, int did, PTZOrder &out)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT * FROM deviceOrder  where gid=%1 and did=%2").arg(gid).arg(did)))
+    if (!query.prepare(QStringLiteral("SELECT * FROM deviceOrder WHERE gid = ? AND did = ?")))
+        return RowLookup::Failed;
+    query.addBindValue(gid);
+    query.addBindValue(did);
+    if (!query.exec())
         return RowLookup::Failed;
     if (!query.next())
         return query.lastError().isValid() ? RowLookup::Failed : RowLookup::Missing;

@@ -163,7 +163,6 @@ bool CMediaFile::attachOutput()
     }
     context->pb = io;
     context->flags |= AVFMT_FLAG_CUSTOM_IO;
-    context->io_open = &refuseOpenByName;
     return true;
 }
 
@@ -340,6 +339,9 @@ bool CMediaFile::Create(const HeldFolder &folder, const QString &fileBase, int m
 
     if (!(format->flags & AVFMT_NOFILE) && !attachOutput())
         return abandon(QStringLiteral("out of memory"), 0);
+    // Whatever the format, a file it asks for by name (all of them, for one
+    // that writes through no I/O context) is refused.
+    context->io_open = &refuseOpenByName;
 
     AVDictionary *options = nullptr;
     // Every packet reaches the file when written, so a crash loses at most what

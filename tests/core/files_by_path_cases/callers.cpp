@@ -1,10 +1,11 @@
 // A function of this code's own that is handed a path: each call of it (and
 // each time it is named) is reported with what it is given ("own: CALLEE",
-// "root" when every path given is "/" written as itself, "from P" the
-// caller's parameters the path comes from), and the checker judges it at the
-// caller when the allow-list lets the function act by path on what it is
-// handed. A call by path says which of its function's parameters the path
-// comes from ("from -": none).
+// "root" when every path given is "/" written as itself, "literal=P+Q" the
+// callee's parameters handed one string literal, "from P" the caller's
+// parameters the path comes from), and the checker judges it at the caller
+// when the allow-list lets the function act by path on what it is handed. A
+// call by path says which of its function's parameters the path comes from
+// ("from -": none).
 // clang-format off: the layout is part of the cases.
 #include <QFile>
 #include <QSaveFile>
@@ -78,9 +79,9 @@ void callers(const QString &given, const char *raw, int number)
     top.removeFile(given); // own: Folder::removeFile from given
     Pid::write(given + QStringLiteral(".pid"), number); // own: Pid::write from given
     Pid held(given); // own: Pid::Pid from given
-    Pid inFolder(number, QStringLiteral("x.pid")); // own: Pid::Pid from -
+    Pid inFolder(number, QStringLiteral("x.pid")); // own: Pid::Pid literal=name from -
     auto keep = &Pid::write; // own: Pid::write
     const QString kept = QStringLiteral("/");
-    Folder::open(kept); // own: Folder::open from -
+    Folder::open(kept); // own: Folder::open literal=path from -
     (void)keep;
 }

@@ -65,10 +65,10 @@ static int link(int kind) { return kind; }
 void ownNames(Mapping &mapping)
 {
     mapping.remove();
-    mapping.open(QStringLiteral("x")); // own: Mapping::open from -
+    mapping.open(QStringLiteral("x")); // own: Mapping::open literal=folder from -
     auto truncate = [](int n) { return n; };
     truncate(3);
-    rename(QStringLiteral("a"), QStringLiteral("b")); // own: rename from -
+    rename(QStringLiteral("a"), QStringLiteral("b")); // own: rename literal=group+to from -
     link(2);
 }
 

@@ -28,14 +28,14 @@ void attach(QSqlDatabase &db, const QString &path)
 // Kept for a call not seen where it stands.
 bool run(QSqlQuery &query, const QString &sql)
 {
-    return query.exec(sql);
+    return query.exec(sql); // expect: QSqlQuery::exec joined in run from sql
 }
 
 const char *const Kept = "ATTACH DATABASE ? AS side"; // expect: SQL ATTACH in Kept
 
 void handedOver(QSqlQuery &query)
 {
-    run(query, QStringLiteral("attach database 'x.db' as side")); // expect: SQL ATTACH in handedOver // own: run
+    run(query, QStringLiteral("attach database 'x.db' as side")); // expect: SQL ATTACH in handedOver // own: run literal=sql
 }
 
 void sqlite(sqlite3 *db, sqlite3_stmt **statement)
