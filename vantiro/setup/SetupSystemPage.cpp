@@ -17,6 +17,7 @@
 #include <LayoutArea.h>
 #include <OwnMediaFolder.h>
 #include <PTZControllerHandler.h>
+#include <PlainText.h>
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
@@ -162,7 +163,7 @@ void SetupSystemPage::fitSnapshotFolderField()
     // window. Such a path shows from its start, the whole of it in the tool tip.
     field->setMinimumWidth(qBound(snapshotFolderMinimumWidth, needed, 2 * snapshotFolderMinimumWidth));
     field->setCursorPosition(0);
-    field->setToolTip(path);
+    field->setToolTip(plainToolTip(path));
 }
 
 SetupSystemPage::~SetupSystemPage() = default;

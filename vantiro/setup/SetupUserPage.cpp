@@ -7,6 +7,7 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <FormChild.h>
+#include <PlainText.h>
 #include <SettingUtil.h>
 
 #include <QHeaderView>
@@ -139,7 +140,8 @@ void SetupUserPage::fillUserRow(int row, PTZAccount account)
                             account.email, account.lastLogin};
     for (int column = 0; column < cells.size(); ++column) {
         auto *item = new QTableWidgetItem(cells.at(column));
-        item->setToolTip(cells.at(column));
+        // A user's name and e-mail address are shown as their characters.
+        item->setToolTip(plainToolTip(cells.at(column)));
         tableWidgetUser->setItem(row, column, item);
     }
 }
