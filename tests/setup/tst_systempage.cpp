@@ -857,7 +857,8 @@ void TestSystemPage::snapshotFolderLongerThanThePage()
 }
 
 // A folder someone named with markup, as the operator reads its path in the
-// field's tool tip: its characters, never a heading or a picture.
+// field's tool tip: its characters, never a heading or a picture, in letters
+// that stand out from the tool tip's ground.
 void TestSystemPage::snapshotFolderToolTipShowsCharacters()
 {
     makeFrame();
@@ -872,6 +873,10 @@ void TestSystemPage::snapshotFolderToolTipShowsCharacters()
     ToolTipLook::askFor(edit);
     QTRY_VERIFY_WITH_TIMEOUT(ToolTipLook::shown(), 10000);
     QCOMPARE(ToolTipLook::readText(ToolTipLook::shown()), path);
+    // Its letters stand out from its ground as a tool tip's should.
+    QLabel *tip = ToolTipLook::shown();
+    const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+    QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
     QToolTip::hideText();
 }
 

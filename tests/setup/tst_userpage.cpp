@@ -464,7 +464,8 @@ void TestUserPage::lastLoginToTheSecond()
 
 // A user's name and e-mail address, which another administrator chose, in
 // their cells' tool tips as the operator reads them when the pointer rests
-// on the cell: the characters, never the markup they look like.
+// on the cell: the characters, never the markup they look like, in letters
+// that stand out from the tool tip's ground.
 void TestUserPage::toolTipsShowCharacters_data()
 {
     QTest::addColumn<int>("column");
@@ -487,6 +488,10 @@ void TestUserPage::toolTipsShowCharacters()
     ToolTipLook::askForAt(table->viewport(), cell.center());
     QTRY_VERIFY_WITH_TIMEOUT(ToolTipLook::shown(), 10000);
     QCOMPARE(ToolTipLook::readText(ToolTipLook::shown()), text);
+    // Its letters stand out from its ground as a tool tip's should.
+    QLabel *tip = ToolTipLook::shown();
+    const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+    QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
     QToolTip::hideText();
 }
 

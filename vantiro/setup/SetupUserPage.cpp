@@ -7,6 +7,7 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <FormChild.h>
+#include <PathToolTip.h>
 #include <PlainText.h>
 #include <SettingUtil.h>
 
@@ -27,6 +28,9 @@ SetupUserPage::SetupUserPage(QWidget *formPage, StackedWidgetSetup *owner)
     toolButtonEditUser = formChildren.get<QToolButton>("toolButtonEditUser");
     toolButtonDeleteUser = formChildren.get<QToolButton>("toolButtonDeleteUser");
     tableWidgetUser = formChildren.get<QTableWidget>("tableWidgetUser");
+    // The cells' tool tips in the program's tool-tip colours: the page's dark
+    // sheets would give them dark letters on a dark ground.
+    tableWidgetUser->setStyleSheet(tableWidgetUser->styleSheet() + PathToolTip::toolTipRule());
 }
 
 SetupUserPage::~SetupUserPage() = default;
