@@ -3,6 +3,7 @@
 #include "MedicalLog.h"
 
 #include <CheckedFolder.h>
+#include <HeldFolder.h>
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ bool DatabaseObject::openDatabase()
         medicalLog(2, QStringLiteral("%1 ; %2").arg(Method, change));
     if (!checked.isValid()) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed: %3")
-                          .arg(Method, holder.filePath(), checked.problem()));
+                          .arg(Method, HeldFolder::printableName(holder.filePath()), checked.problem()));
         return false;
     }
     // A folder named without its "/" is made too, beside the file.
@@ -60,10 +61,12 @@ bool DatabaseObject::openDatabase()
         ::mkdirat(checked.folder().descriptor(), QFile::encodeName(QFileInfo(folder).fileName()).constData(),
                   0777) != 0 &&
         errno != EEXIST)
-        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed").arg(Method, folder));
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Create folder %2 failed")
+                          .arg(Method, HeldFolder::printableName(folder)));
     QString problem;
     if (!checked.checkDatabaseFile(file.fileName(), &problem)) {
-        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 refused: %3").arg(Method, path, problem));
+        medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 refused: %3")
+                          .arg(Method, HeldFolder::printableName(path), problem));
         return false;
     }
 
@@ -72,7 +75,8 @@ bool DatabaseObject::openDatabase()
     database.setDatabaseName(path);
     if (!database.open()) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, Open %2 failed: %3")
-                          .arg(Method, path, database.lastError().text()));
+                          .arg(Method, HeldFolder::printableName(path),
+                               HeldFolder::printableName(database.lastError().text())));
         return false;
     }
     openedConnectionName = name;
@@ -97,7 +101,7 @@ bool DatabaseObject::commitTransaction()
     if (database.commit())
         return true;
     medicalLog(2, QStringLiteral("DatabaseObject::commitTransaction ; sqlErrLog, Commit failed: %1")
-                      .arg(database.lastError().text()));
+                      .arg(HeldFolder::printableName(database.lastError().text())));
     database.rollback();
     return false;
 }

@@ -8,6 +8,8 @@
 #include "OrvenaDbHandler.h"
 #include "TemplateUtil.h"
 
+#include <HeldFolder.h>
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -172,7 +174,8 @@ void DialogBindSetting::setOrvenaDataToCombox(OrvenaInfo info)
     setAreaDataToCombox(areaCodeAreaNameMap);
     const int areaIndex = findItem(comboBoxArea, info.areaName);
     if (areaIndex < 0) {
-        medicalLog(2, QStringLiteral("%1 find areaName Failed! areaName=[%2]").arg(self, info.areaName));
+        medicalLog(2, QStringLiteral("%1 find areaName Failed! areaName=[%2]")
+                          .arg(self, HeldFolder::printableName(info.areaName)));
         // The adapter holds no such area (its last refresh may have failed):
         // ask for the current list, so the operator can choose again instead
         // of facing an area combo with "Select" alone.
@@ -189,7 +192,8 @@ void DialogBindSetting::setOrvenaDataToCombox(OrvenaInfo info)
     setBedDataToCombox(bedInfoList);
     const int bedIndex = findItem(comboBoxBed, info.bedNo);
     if (bedIndex < 0) {
-        medicalLog(2, QStringLiteral("%1 find bedNo Failed! bedNo=[%2]").arg(self, info.bedNo));
+        medicalLog(2, QStringLiteral("%1 find bedNo Failed! bedNo=[%2]")
+                          .arg(self, HeldFolder::printableName(info.bedNo)));
         comboBoxBed->setCurrentIndex(0);
         setEnableDataToCombox(info.bindingEnable);
         toolButtonSave->setEnabled(false);
@@ -325,8 +329,10 @@ void DialogBindSetting::handleSaveBindSetting()
         medicalLog(4, QStringLiteral("%1 Update Orvena data success! DID=[%2] areaCode=[%3],areaName=[%4],"
                                      "bedNo=[%5],chartNo=[%6],ipdNo=[%7]patientName=[%8],bindingEnable=[%9]")
                           // One pass: a '%' in a name from the service stays text.
-                          .arg(self, QString::number(orvenaInfo.did), orvenaInfo.areaCode,
-                               orvenaInfo.areaName, orvenaInfo.bedNo, maskedForLog(orvenaInfo.chartNo),
+                          .arg(self, QString::number(orvenaInfo.did),
+                               HeldFolder::printableName(orvenaInfo.areaCode),
+                               HeldFolder::printableName(orvenaInfo.areaName),
+                               HeldFolder::printableName(orvenaInfo.bedNo), maskedForLog(orvenaInfo.chartNo),
                                maskedForLog(orvenaInfo.ipdNo), maskedForLog(orvenaInfo.patientName),
                                QString::number(orvenaInfo.bindingEnable ? 1 : 0)));
     }

@@ -3,6 +3,8 @@
 #include "MedicalLog.h"
 #include "MedicalUtil.h"
 
+#include <HeldFolder.h>
+
 #include <QFile>
 #include <QLayout>
 #include <QVBoxLayout>
@@ -41,7 +43,8 @@ QWidget *MedicalFormLoader::loadForm(QWidget *dialog, const QString &className,
         loaded = loader.load(&form, dialog);
     }
     if (!loaded) {
-        medicalLog(2, QStringLiteral("MedicalFormLoader::loadForm ; load form %1 failed").arg(path));
+        medicalLog(2, QStringLiteral("MedicalFormLoader::loadForm ; load form %1 failed")
+                          .arg(HeldFolder::printableName(path)));
         return nullptr;
     }
     if (prepare) {

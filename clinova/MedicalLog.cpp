@@ -4,6 +4,7 @@
 
 #include <AutoSerialFileLogger.h>
 #include <FileBasedLogger.h>
+#include <HeldFolder.h>
 #include <PrivateFiles.h>
 #include <Scribora.h>
 
@@ -54,9 +55,10 @@ QString maskedForLog(const QString &value)
 {
     if (value.isEmpty())
         return value;
-    // A surrogate pair counts as one character.
+    // A surrogate pair counts as one character; a control as the first one
+    // is shown escaped as every text from the ward service is.
     const int first = value.at(0).isHighSurrogate() && value.size() > 1 ? 2 : 1;
-    return value.left(first) + QStringLiteral("***");
+    return HeldFolder::printableName(value.left(first)) + QStringLiteral("***");
 }
 
 Scribora *medicalScribora()

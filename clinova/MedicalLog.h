@@ -41,7 +41,10 @@ void reopenMedicalLog();
 // "<first Documents location>/Braxel/Log/Vantiro/".
 QString medicalLogFolder();
 // Personal data (patient name, chart and in-patient number) as it appears in
-// log lines: its first character followed by "***"; an empty value stays empty.
+// log lines: its first character (escaped as HeldFolder::printableName shows
+// it) followed by "***"; an empty value stays empty. Every other text from the
+// ward service, its settings file or the disk goes into a line through
+// HeldFolder::printableName.
 QString maskedForLog(const QString &value);
 
 // For checks.

@@ -2,6 +2,8 @@
 
 #include "MedicalLog.h"
 
+#include <HeldFolder.h>
+
 #include <QHash>
 
 QString OrvenaBindingRewrite::RowUpdate::changesText(bool maskPersonal) const
@@ -9,7 +11,10 @@ QString OrvenaBindingRewrite::RowUpdate::changesText(bool maskPersonal) const
     QString text;
     for (const Change &change : changes) {
         const bool personal = change.first != QLatin1String("areaName");
-        const QString value = maskPersonal && personal ? maskedForLog(change.second) : change.second;
+        // As logged: personal values masked, the others escaped.
+        const QString value = !maskPersonal ? change.second
+                              : personal    ? maskedForLog(change.second)
+                                            : HeldFolder::printableName(change.second);
         text += QStringLiteral(" %1=[%2]").arg(change.first, value);
     }
     return text;

@@ -28,8 +28,9 @@ public:
         QList<Change> changes;
 
         // " areaName=[..] chartNo=[..] ipdNo=[..] patientName=[..]" of the
-        // fields that changed, in that order; with maskPersonal the chart
-        // number, in-patient number and patient name as they may be logged.
+        // fields that changed, in that order; with maskPersonal as they may
+        // be logged: the chart number, in-patient number and patient name
+        // masked, the area name escaped.
         QString changesText(bool maskPersonal) const;
     };
 

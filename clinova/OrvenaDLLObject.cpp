@@ -11,6 +11,7 @@
 #include "TemplateUtil.h"
 
 #include <CheckedFolder.h>
+#include <HeldFolder.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -133,36 +134,41 @@ bool OrvenaDLLObject::readSettingInfo()
     QString refusal = checked.problem();
     if (!checked.isValid() ||
         !checked.checkFile(OrvenaSettingFile::FileName, CheckedFolder::CheckOnly, &refusal)) {
-        medicalLog(2, QStringLiteral("%1 ; [%2] refused: %3").arg(method("readSettingInfo"), path, refusal));
+        medicalLog(2, QStringLiteral("%1 ; [%2] refused: %3")
+                          .arg(method("readSettingInfo"), HeldFolder::printableName(path), refusal));
         return false;
     }
     if (!checked.folder().contains(OrvenaSettingFile::FileName)) {
         QString error;
         if (OrvenaSettingFile::writeTemplate(path, &error))
-            medicalLog(4,
-                       QStringLiteral("%1 ; template written to [%2]").arg(method("readSettingInfo"), path));
+            medicalLog(4, QStringLiteral("%1 ; template written to [%2]")
+                              .arg(method("readSettingInfo"), HeldFolder::printableName(path)));
         else
             medicalLog(2, QStringLiteral("%1 ; writing the template [%2] failed: %3")
-                              .arg(method("readSettingInfo"), path, error));
+                              .arg(method("readSettingInfo"), HeldFolder::printableName(path),
+                                   HeldFolder::printableName(error)));
     }
 
     QString text;
     QString error;
     if (!OrvenaSettingFile::readText(path, text, &error)) {
-        medicalLog(2,
-                   QStringLiteral("%1 ; read [%2] failed: %3").arg(method("readSettingInfo"), path, error));
+        medicalLog(2, QStringLiteral("%1 ; read [%2] failed: %3")
+                          .arg(method("readSettingInfo"), HeldFolder::printableName(path),
+                               HeldFolder::printableName(error)));
         return false;
     }
     OrvenaSettingInfo info;
     const OrvenaSettingFile::Status status =
         OrvenaSettingFile::parse(text.toUtf8(), clientName, info, &error);
     if (status == OrvenaSettingFile::Status::NotJson) {
-        medicalLog(2,
-                   QStringLiteral("%1 ; [%2] is not JSON: %3").arg(method("readSettingInfo"), path, error));
+        medicalLog(2, QStringLiteral("%1 ; [%2] is not JSON: %3")
+                          .arg(method("readSettingInfo"), HeldFolder::printableName(path),
+                               HeldFolder::printableName(error)));
         return false;
     }
     if (status == OrvenaSettingFile::Status::NoClientObject) {
-        medicalLog(2, QStringLiteral("Get [%1] Setting Info Error").arg(clientName));
+        medicalLog(2,
+                   QStringLiteral("Get [%1] Setting Info Error").arg(HeldFolder::printableName(clientName)));
         return false;
     }
     hostName = info.hostName;
@@ -176,7 +182,9 @@ bool OrvenaDLLObject::readSettingInfo()
         medicalLog(
             2, QStringLiteral("Get [%1] Setting Info Error! typeName=[%2], dataSourceName=[%3]userName=[%4],"
                               "password=[%5],tableName=[%6]")
-                   .arg(clientName, typeName, dataSourceName, userName, maskedPassword(password), tableName));
+                   .arg(HeldFolder::printableName(clientName), HeldFolder::printableName(typeName),
+                        HeldFolder::printableName(dataSourceName), HeldFolder::printableName(userName),
+                        maskedPassword(password), HeldFolder::printableName(tableName)));
         return false;
     }
     connectionParameters =
@@ -307,16 +315,16 @@ void OrvenaDLLObject::reportFailure(QNetworkReply *reply, const ReplyFailure &fa
 {
     qCritical("Error: %s", qPrintable(failure.text));
     medicalLog(2, QStringLiteral("Get CGI info Failed! url=[%1] errorCode=[%2] errorMsg=[%3]")
-                      .arg(reply->url().toString())
+                      .arg(HeldFolder::printableName(reply->url().toString()))
                       .arg(failure.code)
-                      .arg(failure.text));
+                      .arg(HeldFolder::printableName(failure.text)));
 }
 
 void OrvenaDLLObject::reportParseFailure(QNetworkReply *reply, const char *caller, const QString &error)
 {
-    medicalLog(
-        2,
-        QStringLiteral("%1 ; body refused url=[%2]: %3").arg(method(caller), reply->url().toString(), error));
+    medicalLog(2, QStringLiteral("%1 ; body refused url=[%2]: %3")
+                      .arg(method(caller), HeldFolder::printableName(reply->url().toString()),
+                           HeldFolder::printableName(error)));
 }
 
 void OrvenaDLLObject::reportSkipped(QNetworkReply *reply, const char *caller, int skipped)
@@ -325,7 +333,7 @@ void OrvenaDLLObject::reportSkipped(QNetworkReply *reply, const char *caller, in
         medicalLog(2, QStringLiteral("%1 ; %2 malformed entries left out url=[%3]")
                           .arg(method(caller))
                           .arg(skipped)
-                          .arg(reply->url().toString()));
+                          .arg(HeldFolder::printableName(reply->url().toString())));
 }
 
 qint64 OrvenaDLLObject::requestAllAreaBed()
@@ -388,7 +396,8 @@ void OrvenaDLLObject::requestAllAreaPatients()
 
 void OrvenaDLLObject::requestAreaPatientList(const QString &areaCode)
 {
-    medicalLog(4, QStringLiteral("%1 ; areaCode=[%2]").arg(method("requestAreaPatientList"), areaCode));
+    medicalLog(4, QStringLiteral("%1 ; areaCode=[%2]")
+                      .arg(method("requestAreaPatientList"), HeldFolder::printableName(areaCode)));
     QNetworkReply *reply = get(patientListUrl(hostName, areaCode));
     replyAreaCodeMap.insert(reply, areaCode);
     connect(
@@ -402,7 +411,8 @@ void OrvenaDLLObject::handlePatientListReply(QNetworkReply *reply)
     const auto pending = replyAreaCodeMap.find(reply);
     if (pending == replyAreaCodeMap.end()) {
         medicalLog(4, QStringLiteral("%1 ; reply of an earlier refresh ignored url=[%2]")
-                          .arg(method("handlePatientListReply"), reply->url().toString()));
+                          .arg(method("handlePatientListReply"),
+                               HeldFolder::printableName(reply->url().toString())));
         return;
     }
     const QString areaCode = pending.value();
@@ -506,7 +516,8 @@ void OrvenaDLLObject::updateMedicalDBByLastCGIInfo()
         else
             medicalLog(4, QStringLiteral("Update Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] update %4")
                               .arg(row.did)
-                              .arg(row.areaCode, row.areaName, changes));
+                              .arg(HeldFolder::printableName(row.areaCode),
+                                   HeldFolder::printableName(row.areaName), changes));
     }
     if (grouped)
         dbHandler->commitTransaction();
@@ -644,16 +655,19 @@ void OrvenaDLLObject::syncMedicalDataByDidList(QList<int> dids)
                    QStringLiteral("Orvena Data  did=[%1] areaCode=[%2] areaName=[%3] bedNo=[%4] chartNo=[%5] "
                                   "ipdNo=[%6] patientName=[%7]")
                        .arg(row.did)
-                       .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
+                       .arg(HeldFolder::printableName(row.areaCode), HeldFolder::printableName(row.areaName),
+                            HeldFolder::printableName(row.bedNo), maskedForLog(row.chartNo),
                             maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
     }
     const QSet<int> keep(dids.cbegin(), dids.cend());
     for (const OrvenaInfo &row : qAsConst(rows)) {
         if (keep.contains(row.did))
             continue;
-        const QString text = QStringLiteral("did=[%1] areaCode=[%2] areaName=[%3] bedNo=[%4]")
-                                 .arg(row.did)
-                                 .arg(row.areaCode, row.areaName, row.bedNo);
+        const QString text =
+            QStringLiteral("did=[%1] areaCode=[%2] areaName=[%3] bedNo=[%4]")
+                .arg(row.did)
+                .arg(HeldFolder::printableName(row.areaCode), HeldFolder::printableName(row.areaName),
+                     HeldFolder::printableName(row.bedNo));
         if (dbHandler->deleteItem(row.did) != MedicalResultCode::Success)
             medicalLog(2, QStringLiteral("delete Orvena Data Failed! %1").arg(text));
         else

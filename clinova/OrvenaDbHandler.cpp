@@ -3,6 +3,8 @@
 #include "MedicalLog.h"
 #include "MedicalResultCode.h"
 
+#include <HeldFolder.h>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
@@ -98,7 +100,8 @@ OrvenaDbHandler::OrvenaDbHandler(QString folderPath) : DatabaseObject(std::move(
                    .arg(row.did)
                    .arg(row.warningEnable ? 1 : 0)
                    .arg(row.bindingEnable ? 1 : 0)
-                   .arg(row.areaCode, row.areaName, row.bedNo, maskedForLog(row.chartNo),
+                   .arg(HeldFolder::printableName(row.areaCode), HeldFolder::printableName(row.areaName),
+                        HeldFolder::printableName(row.bedNo), maskedForLog(row.chartNo),
                         maskedForLog(row.ipdNo), maskedForLog(row.patientName)));
     }
 }

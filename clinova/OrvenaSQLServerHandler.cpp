@@ -4,6 +4,8 @@
 #include "MedicalRecordFormat.h"
 #include "MedicalResultCode.h"
 
+#include <HeldFolder.h>
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -164,7 +166,7 @@ int OrvenaSQLServerHandler::queryMedicalRecord(QString chartNo, const RowVisitor
         return MedicalResultCode::NoConnection;
     if (!MedicalRecordFormat::isUsableTableName(tableName)) {
         medicalLog(2, QStringLiteral("%1 ; sqlErrLog, table name [%2] is not a plain SQL name, no query")
-                          .arg(method("queryMedicalRecord"), tableName));
+                          .arg(method("queryMedicalRecord"), HeldFolder::printableName(tableName)));
         return MedicalResultCode::StatementFailed;
     }
     if (database.isOpen())
@@ -202,8 +204,8 @@ int OrvenaSQLServerHandler::statementFailed(QSqlQuery &query)
     query.clear();
     medicalLog(
         2, QStringLiteral("%1 ; sqlErrLog, Query %2 failed").arg(method("queryMedicalRecord"), tableName));
-    medicalLog(
-        2, QStringLiteral("%1 ; sqlErrLog, errorText [%2] ").arg(method("queryMedicalRecord"), error.text()));
+    medicalLog(2, QStringLiteral("%1 ; sqlErrLog, errorText [%2] ")
+                      .arg(method("queryMedicalRecord"), HeldFolder::printableName(error.text())));
     // QODBC reports a broken link as a statement error, so ask the link.
     if (error.type() == QSqlError::ConnectionError || !linkAnswers())
         return MedicalResultCode::NoConnection;

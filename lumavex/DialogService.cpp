@@ -3,6 +3,7 @@
 #include "NDIServer.h"
 #include "Util.h"
 
+#include <PlainToolTip.h>
 #include <Scribora.h>
 
 #include <QAction>
@@ -60,8 +61,9 @@ DialogService::DialogService(const Options &options, QWidget *parent)
 
     toolTipText = windowTitleText + QStringLiteral(" - Version ") + QLatin1String(VersionText) +
                   QLatin1Char('\n') + server->getNDIVersion();
+    // The runtime's version is its own text: shown as its characters.
     if (trayIcon)
-        trayIcon->setToolTip(toolTipText);
+        trayIcon->setToolTip(plainToolTip(toolTipText));
 }
 
 DialogService::~DialogService()

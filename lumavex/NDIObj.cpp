@@ -259,15 +259,16 @@ void NDIObj::connectAgain(const NdiSource &target)
     reconnectPending = false;
     connectionClock.start();
     reconnects.fetch_add(1);
-    writePaced(againLines, 4,
-               QStringLiteral("%1 ; did %2 ; NDIlib_recv_connect again to %3 at %4, %5 ms after the loss "
-                              "(the call took %6 ms)")
-                   .arg(QStringLiteral("NDIObj::run"))
-                   .arg(did)
-                   .arg(QString::fromUtf8(target.ndiName), QString::fromUtf8(target.urlAddress))
-                   .arg(sinceLoss)
-                   .arg(callMs),
-               "reconnections");
+    writePaced(
+        againLines, 4,
+        QStringLiteral("%1 ; did %2 ; NDIlib_recv_connect again to %3 at %4, %5 ms after the loss "
+                       "(the call took %6 ms)")
+            .arg(QStringLiteral("NDIObj::run"))
+            .arg(did)
+            .arg(HeldFolder::printableName(target.ndiName), HeldFolder::printableName(target.urlAddress))
+            .arg(sinceLoss)
+            .arg(callMs),
+        "reconnections");
 }
 
 void NDIObj::writePaced(NdiLinePacer &pacer, int level, QString text, const char *what)
@@ -304,7 +305,7 @@ void NDIObj::noteConnectionHeld(const NdiSource &target)
             QStringLiteral("%1 ; did %2 ; the connection to %3 holds again after %4 losses in a row")
                 .arg(QStringLiteral("NDIObj::run"))
                 .arg(did)
-                .arg(QString::fromUtf8(target.ndiName))
+                .arg(HeldFolder::printableName(target.ndiName))
                 .arg(lossesInRow);
         if (untold > 0)
             text += QStringLiteral(" ; %1 losses since the last line").arg(untold);
@@ -351,7 +352,7 @@ bool NDIObj::watchConnection(bool statusChanged)
         QString text = QStringLiteral("%1 ; did %2 ; the connection to %3 was lost ; %4")
                            .arg(QStringLiteral("NDIObj::run"))
                            .arg(did)
-                           .arg(QString::fromUtf8(target.ndiName))
+                           .arg(HeldFolder::printableName(target.ndiName))
                            .arg(listed ? QStringLiteral("connecting again")
                                        : QStringLiteral("not listed, connecting again once it is"));
         if (waitMs > 0)

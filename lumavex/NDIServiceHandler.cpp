@@ -33,7 +33,8 @@ NDIServiceHandler::NDIServiceHandler(const Timing &timing, const NdiRuntime *run
     qRegisterMetaType<NdiFindPass>("NdiFindPass");
     versionInfo = pNDIlib_v4->version();
     Util::writeLog(4, QStringLiteral("%1 ; ndi versionInfo %2")
-                          .arg(QStringLiteral("NDIServiceHandler::NDIServiceHandler"), versionInfo));
+                          .arg(QStringLiteral("NDIServiceHandler::NDIServiceHandler"),
+                               HeldFolder::printableName(versionInfo)));
     // Its result is not examined: without a runtime the passes find nothing.
     pNDIlib_v4->initialize();
 

@@ -2,6 +2,7 @@
 
 #include "Util.h"
 
+#include <HeldFolder.h>
 #include <NdiVersionSetting.h>
 
 #include <QCoreApplication>
@@ -65,7 +66,7 @@ NdiRuntime *NdiRuntime::instance()
             searchOrder(version, QProcessEnvironment::systemEnvironment(), programFolder());
         Util::writeLog(7, QStringLiteral("NdiRuntime::instance ; NDI version %1 ; looking for %2")
                               .arg(version)
-                              .arg(candidates.join(QStringLiteral(", "))));
+                              .arg(HeldFolder::printableName(candidates.join(QStringLiteral(", ")))));
         return candidates;
     }());
     return &runtime;
@@ -112,16 +113,22 @@ NdiRuntime::NdiRuntime(const QStringList &candidates)
         QString reason;
         bool notFound = false;
         if (tryLoad(candidate, &reason, &notFound)) {
+            // The version is the runtime's own text, the path may be one an
+            // environment variable named: both shown escaped.
             Util::writeLog(4, QStringLiteral("%1 ; NDI runtime loaded from %2 ; version %3")
-                                  .arg(Who, loadedPath, version()));
+                                  .arg(Who, HeldFolder::printableName(loadedPath),
+                                       HeldFolder::printableName(version())));
             return;
         }
         reasons << reason;
         // A runtime the loader path does not have is the usual case, not a fault.
-        Util::writeLog(notFound ? 7 : 2, QStringLiteral("%1 ; %2 not used: %3").arg(Who, candidate, reason));
+        Util::writeLog(notFound ? 7 : 2, QStringLiteral("%1 ; %2 not used: %3")
+                                             .arg(Who, HeldFolder::printableName(candidate),
+                                                  HeldFolder::printableName(reason)));
     }
     error = reasons.join(QStringLiteral("; "));
-    Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2").arg(Who, error));
+    Util::writeLog(2, QStringLiteral("%1 ; no NDI runtime, running without one: %2")
+                          .arg(Who, HeldFolder::printableName(error)));
 }
 
 bool NdiRuntime::tryLoad(const QString &fileName, QString *reason, bool *notFound)

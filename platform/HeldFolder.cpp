@@ -873,13 +873,20 @@ QString HeldFolder::boundedPrintableList(const QStringList &items, int count, in
 QString HeldFolder::printableName(const QByteArray &raw)
 {
     QByteArray shown;
-    shown.reserve(raw.size() + 8);
+    shown.reserve(qMin(raw.size(), MaxPrintableBytes) + 8);
     const auto escapeBytes = [&shown](const char *bytes, int count) {
         for (int i = 0; i < count; ++i)
             shown += "\\x" + QByteArray::number(uchar(bytes[i]), 16).rightJustified(2, '0');
     };
     const int size = raw.size();
-    for (int i = 0; i < size;) {
+    int i = 0;
+    // Where the text stood before the step that took it past its bound: it is
+    // cut there, between two characters.
+    int keptBytes = 0;
+    int keptAt = 0;
+    while (i < size && shown.size() <= MaxPrintableBytes) {
+        keptBytes = shown.size();
+        keptAt = i;
         const uchar byte = uchar(raw.at(i));
         if (byte == '\n') {
             shown += "\\n";
@@ -942,6 +949,12 @@ QString HeldFolder::printableName(const QByteArray &raw)
             shown.append(raw.constData() + i, length);
         i += length;
     }
+    if (shown.size() > MaxPrintableBytes) {
+        shown.truncate(keptBytes);
+        i = keptAt;
+    }
+    if (i < size)
+        shown += "...[" + QByteArray::number(size - i) + " more bytes not shown]";
     return QString::fromUtf8(shown);
 }
 

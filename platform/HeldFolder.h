@@ -237,10 +237,17 @@ public:
     // what is no valid UTF-8 becomes "\xNN". Printable characters, the
     // space and valid UTF-8 letters stay as they are. Another user may name
     // his files so that they read as lines of ours; this is the one place
-    // such names are made harmless.
+    // such names are made harmless. A text longer than MaxPrintableBytes once
+    // made printable is cut between two characters and ends in "...[N more
+    // bytes not shown]" (N of the name as given): a camera or peer that sends
+    // a name of a megabyte gets no log line of several megabytes.
     static QString printableName(const QByteArray &raw);
-    // The same for a name already decoded (QFile::decodeName).
+    // The same for a name already decoded (QFile::decodeName); N counts its
+    // UTF-8 bytes.
     static QString printableName(const QString &name);
+    // As long as the longest path the kernel takes (PATH_MAX): every real
+    // name and path of printable characters shows whole.
+    static constexpr int MaxPrintableBytes = 4096;
 
     // Another descriptor of the same folder (invalid when this one is).
     HeldFolder duplicate() const;

@@ -290,9 +290,9 @@ void TestCgiReceiver::unreadableAnswersLogOneLine_data()
     QTest::addColumn<QString>("line");
     QTest::newRow("ndi")
         << int(CGI_GET_NDI_INFO) << QByteArray("ndi_camera_id=\"C1\"\r\nsys_state=2\r\n")
-        << "replyNDIInfo Error :IP[127.0.0.77] reply [ndi_camera_id=\"C1\"\\r\\nsys_state=2]";
+        << "replyNDIInfo Error :IP[127.0.0.77] reply [ndi_camera_id=\"C1\"\\x0d\\nsys_state=2]";
     QTest::newRow("stream mode") << int(CGI_GET_STREAM_MODE) << QByteArray("sys_vdo_mode=\r\nx\r\n")
-                                 << "parseStreamReply Error :IP[127.0.0.77] reply [sys_vdo_mode=\\r\\nx]";
+                                 << "parseStreamReply Error :IP[127.0.0.77] reply [sys_vdo_mode=\\x0d\\nx]";
 }
 
 void TestCgiReceiver::unreadableAnswersLogOneLine()

@@ -167,6 +167,41 @@ void TestCgiReplyParser::deviceInfo_data()
                                                          << "BX-K100" << true << "MM"
                                                          << ""
                                                          << "";
+
+    // Texts a camera's fields hold at most are taken; a longer one, or one
+    // with a control character, comes from no camera and the reply is refused.
+    const auto storks = [](const QString &mac, const QString &firmware, const QString &model) {
+        return QStringLiteral("osd_disp=1;model_name=%1;fw_ver=%2;mac=%3;\r\n").arg(model, firmware, mac);
+    };
+    const QString mac = QStringLiteral("02:00:00:00:00:07");
+    const QString longestFirmware = QString(148, QLatin1Char('9'));
+    // Eleven letters of three bytes each: 33 bytes in 11 characters.
+    const QString wideModel = QString(11, QChar(0x756b));
+    const auto row = [&](const char *name, const QString &m, const QString &f, const QString &model,
+                         bool ok) {
+        QTest::newRow(name) << storks(m, f, model) << "BX-K100" << ok << m << f << model;
+    };
+    row("longest texts taken", mac, longestFirmware, QString(32, QLatin1Char('M')), true);
+    row("MAC without separators taken", QStringLiteral("020000000007"), QStringLiteral("1.0"),
+        QStringLiteral("BX-K100"), true);
+    row("a MAC a character longer", mac + QLatin1Char('0'), QStringLiteral("1.0"), QStringLiteral("BX-K100"),
+        false);
+    row("a firmware a byte longer", mac, longestFirmware + QLatin1Char('9'), QStringLiteral("BX-K100"),
+        false);
+    row("a model a byte longer", mac, QStringLiteral("1.0"), QString(33, QLatin1Char('M')), false);
+    row("a model of 11 wide letters", mac, QStringLiteral("1.0"), wideModel, false);
+    row("a model of 10 wide letters", mac, QStringLiteral("1.0"), wideModel.left(10), true);
+    row("a tab in the MAC", QStringLiteral("02:00\t00:00:07"), QStringLiteral("1.0"),
+        QStringLiteral("BX-K100"), false);
+    row("a next-line control in the firmware", mac,
+        QString::fromUtf8("1.0\xc2\x85"
+                          "FATAL"),
+        QStringLiteral("BX-K100"), false);
+    row("a line separator in the model", mac, QStringLiteral("1.0"), QStringLiteral("BX\u2028K100"), false);
+    row("a direction mark in the model", mac, QStringLiteral("1.0"), QStringLiteral("\u202eBX-K100"), false);
+    row("a carriage return in the firmware", mac, QStringLiteral("1.0\r"), QStringLiteral("BX-K100"), false);
+    row("controls near the body limit", QString(200000, QChar(1)), QString(200000, QChar(1)),
+        QStringLiteral("BX-K100"), false);
 }
 
 void TestCgiReplyParser::deviceInfo()
@@ -299,8 +334,9 @@ void TestCgiReplyParser::ndiInfo()
     QCOMPARE(CgiReplyParser::isNDIStreamSettingsAnswer(text), streamSettings);
 }
 
-// A reply in a log line: one line, its trailing line end gone, line ends
-// inside shown as escapes.
+// A reply in a log line: one line, its trailing line end gone, line ends and
+// other controls inside shown as escapes, as every outside text is, and cut
+// to the bound of such texts.
 void TestCgiReplyParser::logText_data()
 {
     QTest::addColumn<QString>("text");
@@ -308,7 +344,15 @@ void TestCgiReplyParser::logText_data()
     QTest::newRow("CRLF") << "vdo_enc_stm=1,h264\r\n" << "vdo_enc_stm=1,h264";
     QTest::newRow("LF, twice") << "fps:30;\n\n" << "fps:30;";
     QTest::newRow("none") << "sys_vdo_mode=3" << "sys_vdo_mode=3";
-    QTest::newRow("inside") << "a=1\r\nb=2\r\n" << "a=1\\r\\nb=2";
+    QTest::newRow("inside") << "a=1\r\nb=2\r\n"
+                            << "a=1\\x0d\\nb=2";
+    QTest::newRow("a next-line control") << QString::fromUtf8("a=1\xc2\x85"
+                                                              "FATAL")
+                                         << "a=1\\xc2\\x85FATAL";
+    QTest::newRow("near the body limit")
+        << "sys_name=\"" + QString(1024 * 1024 - 20, QChar(1))
+        << "sys_name=\"" + QStringLiteral("\\x01").repeated(1021) +
+               QStringLiteral("...[%1 more bytes not shown]").arg(1024 * 1024 - 20 - 1021);
     QTest::newRow("only line ends") << "\r\n" << "";
     QTest::newRow("empty") << "" << "";
 }

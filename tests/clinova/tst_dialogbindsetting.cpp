@@ -67,6 +67,7 @@ private slots:
     void addingTheRowFails();
     void saveStoresTheChoice_data();
     void saveStoresTheChoice();
+    void wardNamesLoggedOnOneLine();
     void secondAreaBeforeFirstBeds();
     void selectAsAreaAsksNothing();
     void failedSaveStillEndsWithOne();
@@ -408,6 +409,42 @@ void TstDialogBindSetting::saveStoresTheChoice()
             .arg(bed, patient.patientName.left(1),
                  expected.bindingEnable ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(capture->count(line), 1);
+}
+
+// An area and a bed the ward service names with line breaks, and a patient
+// whose name begins with one: the adapter's loads and the dialog's save log
+// them escaped, every line one line, the patient still masked.
+void TstDialogBindSetting::wardNamesLoggedOnOneLine()
+{
+    const QString area = QStringLiteral("Ward\nFATAL 12:00:00.000 Vantiro : FORGED area");
+    const QString bed = QStringLiteral("03\nERROR 12:00:00.000 Vantiro : FORGED bed");
+    service->setAreas({{"A", "Ward A"}, {"E", area}});
+    service->setBeds("E", {BedInfo{"CE-03", "IE-03", bed, "\nFATAL 12:00:00.000 Vantiro : FORGED patient"}});
+    // Bound to that bed before: each load of the table logs the row.
+    QVERIFY(rig.open(*service, {BindingDialogRig::row(Did, "E", area, bed, true)}));
+
+    DialogBindSetting dialog(Did);
+    dialog.show();
+    SettingView view(&dialog);
+    QVERIFY(view.complete());
+    QTRY_VERIFY_WITH_TIMEOUT(view.area->isEnabled() && view.bed->isEnabled(), 10000);
+    QCOMPARE(view.area->currentText(), area);
+    QCOMPARE(view.bed->currentText(), bed);
+    QTest::mouseClick(view.save, Qt::LeftButton);
+    QCOMPARE(dialog.result(), 1);
+
+    const QString escapedArea = QStringLiteral("Ward\\nFATAL 12:00:00.000 Vantiro : FORGED area");
+    const QString escapedBed = QStringLiteral("03\\nERROR 12:00:00.000 Vantiro : FORGED bed");
+    QCOMPARE(
+        capture->count(QStringLiteral("4 DialogBindSetting::handleSaveBindSetting Update Orvena data "
+                                      "success! DID=[5] areaCode=[E],areaName=[%1],bedNo=[%2],"
+                                      "chartNo=[C***],ipdNo=[I***]patientName=[\\n***],bindingEnable=[1]")
+                           .arg(escapedArea, escapedBed)),
+        1);
+    QVERIFY(capture->count(QStringLiteral("areaName=[%1] bedNo=[%2]").arg(escapedArea, escapedBed)) > 0);
+    for (const QString &text : capture->texts())
+        QVERIFY2(!text.contains(QLatin1Char('\n')), qPrintable(text));
+    QCOMPARE(capture->count(QStringLiteral("FORGED patient")), 0);
 }
 
 void TstDialogBindSetting::secondAreaBeforeFirstBeds()

@@ -31,6 +31,7 @@ private slots:
     void cleanup();
     void createsFolderFileAndTable();
     void existingRowsAreLoggedMasked();
+    void wardNamesAreLoggedEscaped();
     void addItemWritesTheKeyBack();
     void queryAllAppends();
     void twoRowsForOneDevice();
@@ -120,6 +121,36 @@ void TstOrvenaDbHandler::existingRowsAreLoggedMasked()
     QVERIFY(capture->contains(QStringLiteral("did=[8] warningEnable=[1] bindingEnable=[0] areaCode=[A8]")));
     for (const QString &secret : {QStringLiteral("0012345"), QStringLiteral("IP998"), QStringLiteral("Chen")})
         QCOMPARE(capture->count(secret), 0);
+}
+
+// Area and bed names the ward service gave, stored with line breaks: each
+// load of the table logs each row on one line, the names escaped as Vantiro
+// escapes outside names, a control as a masked value's first character too.
+void TstOrvenaDbHandler::wardNamesAreLoggedEscaped()
+{
+    OrvenaInfo row = boundRow(7, true, false);
+    row.areaCode = QStringLiteral("A\rB");
+    row.areaName = QStringLiteral("Ward\nFATAL 12:00:00.000 Vantiro : FORGED area");
+    row.bedNo = QString::fromUtf8("B7\xe2\x80\xa8"
+                                  "ERROR 12:00:00.000 Vantiro : FORGED bed");
+    row.patientName = QStringLiteral("\nFATAL 12:00:00.000 Vantiro : FORGED patient");
+    writeBindingRows(folder(), {row});
+    for (int load = 0; load < 2; ++load) {
+        capture->clear();
+        openHandler();
+        handler.reset();
+        const QString line = QStringLiteral(
+            "4 did=[7] warningEnable=[0] bindingEnable=[1] areaCode=[A\\x0dB] areaName=[Ward\\nFATAL "
+            "12:00:00.000 Vantiro : FORGED area] bedNo=[B7\\xe2\\x80\\xa8ERROR 12:00:00.000 Vantiro : FORGED "
+            "bed] chartNo=[C***] ipdNo=[I***] patientName=[\\n***]");
+        QCOMPARE(capture->count(line), 1);
+        for (const QString &text : capture->texts()) {
+            QVERIFY2(!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) &&
+                         !text.contains(QChar(0x2028)),
+                     qPrintable(text));
+        }
+        QCOMPARE(capture->count(QStringLiteral("FORGED patient")), 0);
+    }
 }
 
 void TstOrvenaDbHandler::addItemWritesTheKeyBack()

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QStringList>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
 #include <QWidget>
@@ -32,6 +33,32 @@ inline void askFor(QWidget *widget)
     const QPoint middle = widget->rect().center();
     QHelpEvent help(QEvent::ToolTip, middle, widget->mapToGlobal(middle));
     QApplication::sendEvent(widget, &help);
+}
+
+// What resting the pointer on a point of the widget asks for (a table's cell:
+// its viewport and a point of the cell).
+inline void askForAt(QWidget *widget, const QPoint &at)
+{
+    QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &help);
+}
+
+// The characters the operator reads in a tool tip: its text when the label
+// shows it as text, what its markup draws when it takes the text for markup
+// (a heading's words without its tags, an entity as its character). A text
+// alone is read as a tool tip's label guesses its format.
+inline QString readText(const QString &text, Qt::TextFormat format = Qt::AutoText)
+{
+    const bool markup = format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text));
+    if (!markup)
+        return text;
+    QTextDocument drawn;
+    drawn.setHtml(text);
+    return drawn.toPlainText();
+}
+inline QString readText(const QLabel *tip)
+{
+    return readText(tip->text(), tip->textFormat());
 }
 
 inline double luminance(QRgb pixel)

@@ -456,7 +456,7 @@ private slots:
         QTRY_VERIFY(window->mainPageWindow());
         QCOMPARE(MainPageData::correctionCount(), corrections + 1);
         QCOMPARE(LoginDb::value("SELECT cameraName FROM Device").toString(), QString("HallEast"));
-        QCOMPARE(capture.matching("label=[cameraName] Error content=[Hall\nEast]").size(), 1);
+        QCOMPARE(capture.matching("label=[cameraName] Error content=[Hall\\nEast]").size(), 1);
         logoutFromMainPage();
         QVERIFY(!mainPageActive);
         QVERIFY(!window->currentAccountRecord());

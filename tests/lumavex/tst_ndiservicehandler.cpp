@@ -8,6 +8,7 @@
 #include "NdiEngineKit.h"
 #include "TestLogCapture.h"
 
+#include <HeldFolder.h>
 #include <NDIAudioReceiver.h>
 #include <NDIFinder.h>
 
@@ -28,6 +29,7 @@ private slots:
     void cleanup();
 
     void startsWithVersionAndAPass();
+    void versionIsLoggedEscaped();
     void ticksSkipWhileAPassRuns();
     void emptyPass();
     void sourceNamesInTheDeviceList();
@@ -123,6 +125,26 @@ void TstNdiServiceHandler::startsWithVersionAndAPass()
     // Passes run on the work thread, not here.
     QVERIFY((*engine)->finderThread()->isRunning());
     QCOMPARE((*engine)->currentFinder()->thread(), (*engine)->finderThread());
+}
+
+// The runtime's version is its own text: one line of the log, escaped and
+// cut as every outside text is, whatever it holds.
+void TstNdiServiceHandler::versionIsLoggedEscaped()
+{
+    const QString version =
+        QStringLiteral("5.9\nFATAL 12:00:00.000 Lumavex : FORGED\x1b[2J") + QString(5000, QLatin1Char('v'));
+    QVERIFY(start({source(QStringLiteral("MAKER (UNIT)"), QStringLiteral("127.0.0.2:5961"))}, quickTiming(),
+                  {{QStringLiteral("version"), version}}));
+    QCOMPARE((*engine)->getVersionInfo(), version);
+    const QStringList lines = logs->matching(QStringLiteral("ndi versionInfo"));
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral(
+                 "NDIServiceHandler::NDIServiceHandler ; ndi versionInfo 5.9\\nFATAL 12:00:00.000 Lumavex : "
+                 "FORGED\\x1b[2Jvvv")),
+             qPrintable(lines.first().left(200)));
+    QVERIFY2(lines.first().endsWith(QStringLiteral(" more bytes not shown]")),
+             qPrintable(lines.first().right(80)));
+    QVERIFY(lines.first().size() < HeldFolder::MaxPrintableBytes + 200);
 }
 
 void TstNdiServiceHandler::ticksSkipWhileAPassRuns()

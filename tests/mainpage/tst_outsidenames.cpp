@@ -6,6 +6,7 @@
 // stays one line that begins with its level.
 #include "FileLogLines.h"
 #include "MainPageTestKit.h"
+#include "ToolTipLook.h"
 
 #include <AppGlobals.h>
 #include <DataHandler.h>
@@ -21,6 +22,7 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include <memory>
@@ -190,6 +192,31 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!labelsWithNames(root).isEmpty(), 10000);
         const QStringList found = labelsWithNames(root);
         QCOMPARE(found, allPlain(found));
+    }
+
+    // A camera name too long for the factory-reset dialog's line: the whole
+    // line in the tool tip, as the operator reads it when the pointer rests
+    // on the line, is the characters of the name, not the markup they look
+    // like.
+    void factoryResetLineToolTipShowsCharacters()
+    {
+        auto *reset = new DialogFactoryRest(page);
+        std::unique_ptr<QDialog> dialog(reset);
+        PTZDevice device;
+        QVERIFY(rig.model().model()->getPTZDeviceData(did, device));
+        device.cameraName = QStringLiteral("<h1>Big</h1><b>bold</b>&amp;") + QString(120, QLatin1Char('x'));
+        reset->setDeviceData(device);
+        reset->show();
+        QVERIFY(QTest::qWaitForWindowExposed(reset));
+        auto *line = reset->findChild<QLabel *>(QStringLiteral("labelCameraName"));
+        QVERIFY(line);
+        const QString full = QStringLiteral("Camera name: %1 (%2)").arg(device.cameraName, device.cameraIP);
+        // Shortened on the dialog, whole in the tool tip.
+        QTRY_VERIFY_WITH_TIMEOUT(!line->text().isEmpty() && line->text() != full, 10000);
+        ToolTipLook::askFor(line);
+        QTRY_VERIFY_WITH_TIMEOUT(ToolTipLook::shown(), 10000);
+        QCOMPARE(ToolTipLook::readText(ToolTipLook::shown()), full);
+        QToolTip::hideText();
     }
 
     // What the places above logged (the camera's name among it) is lines of

@@ -466,6 +466,22 @@ private slots:
         QTest::newRow("right-to-left override") << QByteArray("\xe2\x80\xae"
                                                               "gpj.exe")
                                                 << "\\xe2\\x80\\xaegpj.exe";
+        // Cut to a bound, between two characters, saying how much of the
+        // name is not shown; a path as long as the kernel takes stays whole.
+        const int bound = HeldFolder::MaxPrintableBytes;
+        QTest::newRow("as long as a path") << QByteArray(bound, 'a') << QString(bound, QLatin1Char('a'));
+        QTest::newRow("a byte longer")
+            << QByteArray(bound + 1, 'a') << QString(bound, QLatin1Char('a')) + "...[1 more bytes not shown]";
+        QTest::newRow("its escape would pass the bound")
+            << QByteArray(bound - 1, 'a') + "\n"
+            << QString(bound - 1, QLatin1Char('a')) + "...[1 more bytes not shown]";
+        QTest::newRow("a letter would pass the bound")
+            << QByteArray(bound - 2, 'a') + "\xe7\x94\xbb"
+            << QString(bound - 2, QLatin1Char('a')) + "...[3 more bytes not shown]";
+        QTest::newRow("200000 controls")
+            << QByteArray(200000, '\x01')
+            << QStringLiteral("\\x01").repeated(bound / 4) +
+                   QStringLiteral("...[%1 more bytes not shown]").arg(200000 - bound / 4);
     }
     void printableNames()
     {
@@ -480,8 +496,10 @@ private slots:
         QVERIFY2(!listed.contains(QLatin1Char('\n')) && !listed.contains(QLatin1Char('\r')) &&
                      !listed.contains(QChar(0x2028)) && !listed.contains(QChar(0x85)),
                  qPrintable(listed));
-        QCOMPARE(listed.count(QLatin1Char('\\')),
-                 HeldFolder::printableName(QString::fromUtf8(raw)).count(QLatin1Char('\\')));
+        // Not escaped twice (a name the list shows whole).
+        const QString printable = HeldFolder::printableName(QString::fromUtf8(raw));
+        if (printable.size() <= 300)
+            QCOMPARE(listed.count(QLatin1Char('\\')), printable.count(QLatin1Char('\\')));
     }
 
     // A link under a log name whose name and target hold line breaks, left by

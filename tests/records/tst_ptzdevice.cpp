@@ -34,6 +34,7 @@ private slots:
     void removeLineBreaksCleanRecord();
     void removeLineBreaksSeveralFields();
     void removeLineBreaksKeepsPercentSigns();
+    void removeLineBreaksReportsOtherControlsEscaped();
 };
 
 void TestPTZDevice::defaults()
@@ -467,8 +468,9 @@ void TestPTZDevice::removeLineBreaks()
 
     const QString report = d.removeLineBreaks();
     QCOMPARE(d.*field, QStringLiteral("abcdef"));
+    // The old text is shown escaped: its line breaks start no line of the log.
     QCOMPARE(report, QStringLiteral(" label=[%1] Error content=[%2],Adjust content=[%3].\n")
-                         .arg(label, dirty, QStringLiteral("abcdef")));
+                         .arg(label, QStringLiteral("ab\\x0d\\ncd\\ne\\x0df"), QStringLiteral("abcdef")));
     // Nothing else changed.
     PTZDevice expected = before;
     expected.*field = QStringLiteral("abcdef");
@@ -511,10 +513,11 @@ void TestPTZDevice::removeLineBreaksSeveralFields()
     d.password = QStringLiteral("\rp");
     d.cameraName = QStringLiteral("Ha\r\nll");
     const QString report = d.removeLineBreaks();
-    // Entries come in field order; the old texts keep their line breaks.
-    QCOMPARE(report, QStringLiteral(" label=[cameraName] Error content=[Ha\r\nll],Adjust content=[Hall].\n"
-                                    " label=[password] Error content=[***],Adjust content=[***].\n"
-                                    " label=[hostName] Error content=[h\n],Adjust content=[h].\n"));
+    // Entries come in field order; the old texts show their line breaks escaped.
+    QCOMPARE(report,
+             QStringLiteral(" label=[cameraName] Error content=[Ha\\x0d\\nll],Adjust content=[Hall].\n"
+                            " label=[password] Error content=[***],Adjust content=[***].\n"
+                            " label=[hostName] Error content=[h\\n],Adjust content=[h].\n"));
     QCOMPARE(d.cameraName, QStringLiteral("Hall"));
     QCOMPARE(d.password, QStringLiteral("p"));
     QCOMPARE(d.hostName, QStringLiteral("h"));
@@ -526,8 +529,23 @@ void TestPTZDevice::removeLineBreaksKeepsPercentSigns()
     PTZDevice d;
     d.cameraName = QStringLiteral("%2 and %1\n");
     const QString report = d.removeLineBreaks();
-    QCOMPARE(report,
-             QStringLiteral(" label=[cameraName] Error content=[%2 and %1\n],Adjust content=[%2 and %1].\n"));
+    QCOMPARE(report, QStringLiteral(
+                         " label=[cameraName] Error content=[%2 and %1\\n],Adjust content=[%2 and %1].\n"));
+}
+
+void TestPTZDevice::removeLineBreaksReportsOtherControlsEscaped()
+{
+    // A sender's name as Auto Search offers it: only CR and LF are removed,
+    // and neither the old text nor the kept one starts a line of the log.
+    PTZDevice d;
+    d.cameraName = QString::fromUtf8("EVIL\nFATAL 12:00:00.000 Vantiro : FORGED\xc2\x85"
+                                     "ERROR\\");
+    const QString report = d.removeLineBreaks();
+    QCOMPARE(d.cameraName, QString::fromUtf8("EVILFATAL 12:00:00.000 Vantiro : FORGED\xc2\x85"
+                                             "ERROR\\"));
+    QCOMPARE(report, QStringLiteral(" label=[cameraName] Error content=[EVIL\\nFATAL 12:00:00.000 Vantiro : "
+                                    "FORGED\\xc2\\x85ERROR\\\\],Adjust content=[EVILFATAL 12:00:00.000 "
+                                    "Vantiro : FORGED\\xc2\\x85ERROR\\\\].\n"));
 }
 
 QTEST_GUILESS_MAIN(TestPTZDevice)

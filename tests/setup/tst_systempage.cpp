@@ -29,6 +29,7 @@
 #include <TemplateUtil.h>
 #include <TestLogCapture.h>
 #include <TestRecords.h>
+#include <ToolTipLook.h>
 #include <UserManualFiles.h>
 #include <Util.h>
 
@@ -55,6 +56,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWebEngineView>
 #include <qpa/qplatformscreen.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -255,6 +257,7 @@ private slots:
     void snapshotFolderShowsTheWholePath();
     void snapshotFolderLongerThanThePage_data();
     void snapshotFolderLongerThanThePage();
+    void snapshotFolderToolTipShowsCharacters();
     void supportList_data();
     void supportList();
     void supportListTimeoutAndRepeat();
@@ -851,6 +854,30 @@ void TestSystemPage::snapshotFolderLongerThanThePage()
     edit->grab();
     QCOMPARE(edit->cursorPositionAt(QPoint(1, edit->height() / 2)), 0);
     QCOMPARE(edit->toolTip(), path);
+}
+
+// A folder someone named with markup, as the operator reads its path in the
+// field's tool tip: its characters, never a heading or a picture, in letters
+// that stand out from the tool tip's ground.
+void TestSystemPage::snapshotFolderToolTipShowsCharacters()
+{
+    makeFrame();
+    frame->setCurrentIndex(2);
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    auto *edit = frame->findChild<QLineEdit *>(QStringLiteral("lineEditSnapshotFolder"));
+    const QString path = QStringLiteral("/srv/<h1>Shots</h1>/<img src=x>&amp;");
+    frame->setSnapshotFolderText(path);
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->text(), path);
+    ToolTipLook::askFor(edit);
+    QTRY_VERIFY_WITH_TIMEOUT(ToolTipLook::shown(), 10000);
+    QCOMPARE(ToolTipLook::readText(ToolTipLook::shown()), path);
+    // Its letters stand out from its ground as a tool tip's should.
+    QLabel *tip = ToolTipLook::shown();
+    const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+    QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+    QToolTip::hideText();
 }
 
 // ---- Supported-model list ----

@@ -14,6 +14,7 @@
 #include <StackedWidgetSetup.h>
 #include <TestLogCapture.h>
 #include <TestRecords.h>
+#include <ToolTipLook.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <functional>
 
@@ -120,6 +122,8 @@ private slots:
     void pageOnItsOwn();
     void lastLoginToTheSecond_data();
     void lastLoginToTheSecond();
+    void toolTipsShowCharacters_data();
+    void toolTipsShowCharacters();
 
 private:
     StackedWidgetSetup *makeFrame(int type, const QList<PTZAccount> &accounts);
@@ -456,6 +460,39 @@ void TestUserPage::lastLoginToTheSecond()
     QCOMPARE(cell->toolTip(), shown);
     QCOMPARE(SetupUserPage::shownLastLogin(stored), shown);
     QCOMPARE(frame->getAccountList().value(1).lastLogin, stored);
+}
+
+// A user's name and e-mail address, which another administrator chose, in
+// their cells' tool tips as the operator reads them when the pointer rests
+// on the cell: the characters, never the markup they look like, in letters
+// that stand out from the tool tip's ground.
+void TestUserPage::toolTipsShowCharacters_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("user name") << 1 << "<h1>Big</h1> & <b>bold</b>";
+    QTest::newRow("e-mail") << 3 << "<img src=x>&amp;@example.com";
+}
+
+void TestUserPage::toolTipsShowCharacters()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    PTZAccount guest = accountOf(1, 2, "guest");
+    (column == 1 ? guest.userName : guest.email) = text;
+    makeFrame(0, {accountOf(0, 1, "admin"), guest});
+    frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frame));
+    QCOMPARE(table->item(1, column)->text(), text);
+    const QRect cell = table->visualItemRect(table->item(1, column));
+    ToolTipLook::askForAt(table->viewport(), cell.center());
+    QTRY_VERIFY_WITH_TIMEOUT(ToolTipLook::shown(), 10000);
+    QCOMPARE(ToolTipLook::readText(ToolTipLook::shown()), text);
+    // Its letters stand out from its ground as a tool tip's should.
+    QLabel *tip = ToolTipLook::shown();
+    const double ratio = ToolTipLook::contrast(tip->grab().toImage(), tip->contentsRect());
+    QVERIFY2(ratio >= 7, qPrintable(QStringLiteral("contrast %1").arg(ratio)));
+    QToolTip::hideText();
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,7 @@
 #include "AppLog.h"
 #include "CoreUtil.h"
 #include "HeldFolder.h"
+#include "ModelFamilies.h"
 #include "PTZDevice.h"
 
 #include <QRegularExpression>
@@ -87,10 +88,42 @@ QString CgiReplyParser::logText(const QString &text)
     int end = text.size();
     while (end > 0 && (text.at(end - 1) == QLatin1Char('\r') || text.at(end - 1) == QLatin1Char('\n')))
         --end;
-    QString line = text.left(end);
-    line.replace(QLatin1Char('\r'), QLatin1String("\\r"));
-    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return line;
+    return HeldFolder::printableName(text.left(end));
+}
+
+QString CgiReplyParser::implausibleDeviceText(const QString &mac, const QString &firmware,
+                                              const QString &model)
+{
+    struct Text
+    {
+        const char *name;
+        const QString &text;
+        int longest;
+        bool inBytes;
+    };
+    const Text texts[] = {{"mac", mac, ModelFamilies::macTextChars, false},
+                          {"firmwareVer", firmware, ModelFamilies::firmwareTextBytes, true},
+                          {"model", model, ModelFamilies::modelTextBytes, true}};
+    for (const Text &t : texts) {
+        const int length = t.inBytes ? t.text.toUtf8().size() : t.text.size();
+        if (length > t.longest)
+            return QStringLiteral("%1 of %2 %3, longer than %4")
+                .arg(QLatin1String(t.name))
+                .arg(length)
+                .arg(t.inBytes ? QStringLiteral("bytes") : QStringLiteral("characters"))
+                .arg(t.longest);
+        // What HeldFolder::printableName escapes: a control, a line or
+        // paragraph separator, a formatting mark.
+        for (const QChar c : t.text) {
+            const QChar::Category category = c.category();
+            if (category == QChar::Other_Control || category == QChar::Other_Format ||
+                category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
+                return QStringLiteral("%1 holds the control character U+%2")
+                    .arg(QLatin1String(t.name))
+                    .arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        }
+    }
+    return QString();
 }
 
 int CgiReplyParser::deviceInfoDialect(const QString &text)
@@ -147,6 +180,13 @@ bool CgiReplyParser::parseDeviceInfo(const QString &text, PTZDevice &device, con
                        HeldFolder::printableName(firmware), HeldFolder::printableName(model)));
     if (mac.isEmpty() && firmware.isEmpty() && model.isEmpty())
         return false;
+    // Texts no camera sends are not taken as the camera's.
+    const QString implausible = implausibleDeviceText(mac, firmware, model);
+    if (!implausible.isEmpty()) {
+        appLog(4, QStringLiteral("[%1]deviceInput IP=[%2] refused: %3")
+                      .arg(readerName, device.cameraIP, implausible));
+        return false;
+    }
 
     PTZDevice updated = device;
     updated.cameraMAC = mac;

@@ -39,8 +39,9 @@ public:
 
     // A whole reply body as the readers take it (UTF-8).
     static QString bodyText(const QByteArray &body);
-    // A reply text for a log line: without its trailing line end, and any line
-    // end inside written as "\r" / "\n", so that one entry stays one line.
+    // A reply text for a log line: without its trailing line end, made
+    // printable and cut to its bound (HeldFolder::printableName), so that one
+    // entry stays one line of a bounded length.
     static QString logText(const QString &text);
 
     // Dialect of an answer by its markers, searched in any letter case; first
@@ -52,8 +53,13 @@ public:
     // The webui marker "<title>" in any letter case.
     static bool hasWebuiMarker(const QString &text);
 
+    // Why a MAC, firmware and model read from a reply are none a camera could
+    // send (longer than a camera's fields, or with a control character);
+    // empty when they could be.
+    static QString implausibleDeviceText(const QString &mac, const QString &firmware, const QString &model);
     // Device information: MAC, model and firmware. Fails when the dialect is not
-    // recognised or all three values are empty. Whenever the text holds the
+    // recognised, all three values are empty or one is implausible (logged at
+    // level 4 as refused, the record unchanged). Whenever the text holds the
     // webui marker the model rule below is applied as well (also when the storks
     // keys were read). readerName starts the log lines.
     static bool

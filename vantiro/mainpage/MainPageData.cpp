@@ -949,22 +949,27 @@ void MainPageData::correctDeviceDataAtLogin()
     const DeviceList devices = getDeviceList();
     DeviceList corrected;
     for (PTZDevice device : devices) {
-        appLog(4, QStringLiteral(
-                      "%8 ; id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
-                      .arg(device.did)
-                      .arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
-                           HeldFolder::printableName(device.cameraMAC),
-                           HeldFolder::printableName(device.cameraModel),
-                           HeldFolder::printableName(device.firmwareVer),
-                           HeldFolder::printableName(device.hostName), QLatin1String(name)));
-        const QString report = device.removeLineBreaks();
+        appLog(
+            4,
+            QStringLiteral("%8 ; id=[%1] Name=[%2] IP=[%3] hostName=[%7] MAC=[%4] ModelName=[%5] FWVer=[%6]")
+                .arg(device.did)
+                .arg(HeldFolder::printableName(device.cameraName), HeldFolder::printableName(device.cameraIP),
+                     HeldFolder::printableName(device.cameraMAC),
+                     HeldFolder::printableName(device.cameraModel),
+                     HeldFolder::printableName(device.firmwareVer),
+                     HeldFolder::printableName(device.hostName), QLatin1String(name)));
+        QString report = device.removeLineBreaks();
         if (report.isEmpty())
             continue;
+        // The report's texts are escaped; its entries, one a line, go on the
+        // one line of the log that reports them.
+        report.replace(QLatin1Char('\n'), QLatin1Char(' '));
         appLog(4, QStringLiteral("errorMsg={%1} ").arg(report));
         appLog(4, QStringLiteral("%1 Correct Device Data, id=[%2] Name=[%3] IP=[%4]")
                       .arg(QLatin1String(name))
                       .arg(device.did)
-                      .arg(HeldFolder::printableName(device.cameraName), device.cameraIP));
+                      .arg(HeldFolder::printableName(device.cameraName),
+                           HeldFolder::printableName(device.cameraIP)));
         corrected.append(device);
     }
     for (PTZDevice &device : corrected) {
@@ -974,7 +979,8 @@ void MainPageData::correctDeviceDataAtLogin()
         } else {
             appLog(2, QStringLiteral("updatePTZDeviceData Failed!id=[%1] Name=[%2] IP=[%3] MAC=[%4] ")
                           .arg(device.did)
-                          .arg(HeldFolder::printableName(device.cameraName), device.cameraIP,
+                          .arg(HeldFolder::printableName(device.cameraName),
+                               HeldFolder::printableName(device.cameraIP),
                                HeldFolder::printableName(device.cameraMAC)));
         }
     }

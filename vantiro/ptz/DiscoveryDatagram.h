@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ModelFamilies.h"
 #include "UtilitySearchCamInfo.h"
 
 #include <QByteArray>
@@ -25,6 +26,10 @@ public:
     static constexpr int ModelOffset = 41;
     static constexpr int NameOffset = 73;
     static constexpr int FirmwareOffset = 105;
+    static_assert(NameOffset - ModelOffset == ModelFamilies::modelTextBytes &&
+                      AnswerSize - FirmwareOffset == ModelFamilies::firmwareTextBytes &&
+                      MaskOffset - MacOffset == 6 && ModelFamilies::macTextChars == 6 * 3 - 1,
+                  "the fields of a camera's answer are the sizes of its texts elsewhere");
 
     // The 180-byte block ("PCEdit", 0x02 at 6, 25, 32 and 41, zeros elsewhere).
     static QByteArray probeBlock();

@@ -18,6 +18,14 @@ enum Dialect
     DialectUnknown = 3
 };
 
+// The longest texts a camera names itself with, as the fields of its
+// discovery answer hold them: a MAC address of six bytes, written
+// "xx:xx:xx:xx:xx:xx"; a model name of 32 and a firmware version of 148
+// bytes of UTF-8. A reply with a longer one comes from no camera.
+constexpr int macTextChars = 17;
+constexpr int modelTextBytes = 32;
+constexpr int firmwareTextBytes = 148;
+
 constexpr int FamilyCount = 7;
 // The family index of a model that belongs to no family.
 constexpr int NoFamily = 7;

@@ -1,5 +1,7 @@
 #include "PTZDevice.h"
 
+#include <HeldFolder.h>
+
 #include <QRegularExpression>
 
 namespace {
@@ -248,11 +250,15 @@ QString PTZDevice::removeLineBreaks()
     for (const Field &field : fields) {
         if (!field.text->contains(lineBreaks))
             continue;
-        // The report is logged: a password is cleaned but never shown.
+        // The report is logged: a password is cleaned but never shown, and
+        // the other texts are shown escaped (the line break the field held,
+        // and any other control, would start a line of its own).
         report += QStringLiteral(" label=[%1] Error content=[%2]")
-                      .arg(QLatin1String(field.label), field.secret ? masked : *field.text);
+                      .arg(QLatin1String(field.label),
+                           field.secret ? masked : HeldFolder::printableName(*field.text));
         field.text->remove(lineBreaks);
-        report += QStringLiteral(",Adjust content=[%1].\n").arg(field.secret ? masked : *field.text);
+        report += QStringLiteral(",Adjust content=[%1].\n")
+                      .arg(field.secret ? masked : HeldFolder::printableName(*field.text));
     }
     return report;
 }

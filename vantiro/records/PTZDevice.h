@@ -114,7 +114,8 @@ public:
     void forgetRunTimeState();
 
     // Strips CR and LF from every text field; returns what it changed (empty
-    // when the record was clean). The password is shown as "***".
+    // when the record was clean), one entry a line, each text in it as
+    // HeldFolder::printableName shows it. The password is shown as "***".
     QString removeLineBreaks();
 
 private:

@@ -140,7 +140,8 @@ void DialogFactoryRest::showCameraLine()
         shown = QStringLiteral("%1: %2 (%3)").arg(label, name, device.cameraIP);
     }
     labelCameraName->setText(shown);
-    labelCameraName->setToolTip(shown == full ? QString() : full);
+    // The whole line carries the camera's name: shown as its characters.
+    labelCameraName->setToolTip(shown == full ? QString() : plainToolTip(full));
 }
 
 void DialogFactoryRest::keyPressEvent(QKeyEvent *event)

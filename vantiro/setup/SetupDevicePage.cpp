@@ -649,7 +649,8 @@ void SetupDevicePage::amendDeviceRows(int did)
             tableRows.writeDeviceCells(row, table, *device, false);
             appLog(7, QStringLiteral("StackedWidgetSetup::updateAmendDeviceTable After cameraName[%1] IP[%2] "
                                      "Model[%3] status=[%4](did=[%5])")
-                          .arg(HeldFolder::printableName(device->cameraName), device->cameraIP,
+                          .arg(HeldFolder::printableName(device->cameraName),
+                               HeldFolder::printableName(device->cameraIP),
                                HeldFolder::printableName(device->cameraModel), device->statusText())
                           .arg(device->did));
         }

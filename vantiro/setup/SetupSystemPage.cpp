@@ -17,6 +17,8 @@
 #include <LayoutArea.h>
 #include <OwnMediaFolder.h>
 #include <PTZControllerHandler.h>
+#include <PathToolTip.h>
+#include <PlainText.h>
 #include <WidgetUtil.h>
 #include <WindowTitle.h>
 
@@ -126,6 +128,10 @@ SetupSystemPage::SetupSystemPage(QWidget *formPage, StackedWidgetSetup *owner,
     labelSnapshotFolder = formChildren.get<QLabel>("labelSnapshotFolder");
     lineEditSnapshotFolder = formChildren.get<QLineEdit>("lineEditSnapshotFolder");
     toolButtonSnapshotFolder = formChildren.get<QToolButton>("toolButtonSnapshotFolder");
+    // The whole path in the field's tool tip, in the program's tool-tip
+    // colours (the page's dark sheets would give it dark letters on a dark
+    // ground).
+    lineEditSnapshotFolder->setStyleSheet(lineEditSnapshotFolder->styleSheet() + PathToolTip::toolTipRule());
     controller = new SerialControllerSetup(ptzController, comboBoxPTZController, this);
     // The folder field is as wide as its path, in whatever font the language gives it.
     snapshotFolderMinimumWidth = lineEditSnapshotFolder->minimumWidth();
@@ -162,7 +168,7 @@ void SetupSystemPage::fitSnapshotFolderField()
     // window. Such a path shows from its start, the whole of it in the tool tip.
     field->setMinimumWidth(qBound(snapshotFolderMinimumWidth, needed, 2 * snapshotFolderMinimumWidth));
     field->setCursorPosition(0);
-    field->setToolTip(path);
+    field->setToolTip(plainToolTip(path));
 }
 
 SetupSystemPage::~SetupSystemPage() = default;

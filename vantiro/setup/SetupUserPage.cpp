@@ -7,6 +7,8 @@
 #include <AppGlobals.h>
 #include <AppLog.h>
 #include <FormChild.h>
+#include <PathToolTip.h>
+#include <PlainText.h>
 #include <SettingUtil.h>
 
 #include <QHeaderView>
@@ -26,6 +28,9 @@ SetupUserPage::SetupUserPage(QWidget *formPage, StackedWidgetSetup *owner)
     toolButtonEditUser = formChildren.get<QToolButton>("toolButtonEditUser");
     toolButtonDeleteUser = formChildren.get<QToolButton>("toolButtonDeleteUser");
     tableWidgetUser = formChildren.get<QTableWidget>("tableWidgetUser");
+    // The cells' tool tips in the program's tool-tip colours: the page's dark
+    // sheets would give them dark letters on a dark ground.
+    tableWidgetUser->setStyleSheet(tableWidgetUser->styleSheet() + PathToolTip::toolTipRule());
 }
 
 SetupUserPage::~SetupUserPage() = default;
@@ -139,7 +144,8 @@ void SetupUserPage::fillUserRow(int row, PTZAccount account)
                             account.email, account.lastLogin};
     for (int column = 0; column < cells.size(); ++column) {
         auto *item = new QTableWidgetItem(cells.at(column));
-        item->setToolTip(cells.at(column));
+        // A user's name and e-mail address are shown as their characters.
+        item->setToolTip(plainToolTip(cells.at(column)));
         tableWidgetUser->setItem(row, column, item);
     }
 }

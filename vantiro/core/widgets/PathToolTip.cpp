@@ -1,6 +1,7 @@
 #include "PathToolTip.h"
 
 #include "MessageWrap.h"
+#include "PlainText.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -41,7 +42,8 @@ bool PathToolTip::eventFilter(QObject *watched, QEvent *event)
     if (!screen)
         screen = label->screen();
     const int width = screen ? screen->availableGeometry().width() * 9 / 10 : 0;
-    QToolTip::showText(help->globalPos(), MessageWrap::toolTipLines(label->toolTip(), QToolTip::font(), width),
+    QToolTip::showText(help->globalPos(),
+                       plainToolTip(MessageWrap::toolTipLines(label->toolTip(), QToolTip::font(), width)),
                        label, QRect(), label->toolTipDuration());
     return true;
 }

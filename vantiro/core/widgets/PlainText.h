@@ -1,13 +1,14 @@
 #pragma once
 
+#include <PlainToolTip.h>
+
 #include <QString>
 
 class QLabel;
 class QWidget;
 
-// A tooltip text that Qt shows as the given characters even when they look like
-// markup: names and messages from cameras and peers are never rendered as HTML.
-QString plainToolTip(const QString &text);
+// plainToolTip (platform's PlainToolTip.h): a tool tip's text shown as the
+// given characters.
 
 // A label made in code that shows every text it is given as those characters:
 // for names another party chose (cameras, groups, users, NDI senders).
