@@ -220,6 +220,11 @@ void TstLookHeldKeys::checkHeldKey(Qt::Key key)
         QTRY_VERIFY(!QApplication::activeModalWidget() || watch.keep.contains(QApplication::activeModalWidget()));
         if (!watch.openedNames.isEmpty())
             opening << QStringLiteral("%1 -> %2").arg(target, watch.openedNames.join(QLatin1Char(' ')));
+        // One press acts once: nothing it opened opens twice.
+        QStringList once = watch.openedNames;
+        once.removeDuplicates();
+        if (once.size() != watch.openedNames.size())
+            faults << QStringLiteral("%1 opened %2").arg(target, watch.openedNames.join(QLatin1Char(' ')));
         if (!watch.counter.reached.isEmpty())
             faults << QStringLiteral("%1 opened %2, where the held key reached %3")
                           .arg(target, watch.openedNames.join(QLatin1Char(' ')),

@@ -342,8 +342,11 @@ void TstLookReturn::returnInAFieldPressesOnlyTheConfirmingButton()
                 subject.top->show();
             }
             if (reusable) {
-                // The keyboard back from a box the last Return opened.
+                // The keyboard back from a box the last Return opened (the
+                // offscreen window system tells no activation of a window
+                // shown again).
                 subject.top->activateWindow();
+                QApplication::setActiveWindow(subject.top);
                 QVERIFY(QTest::qWaitForWindowActive(subject.top, 10000));
             }
             QWidget *top = subject.top;
