@@ -10,14 +10,13 @@
 //
 // Then, window by window, what Return in a field does there: Add Group's name
 // asks for the group, the NDI group's name saves it, a cruise step's field
-// saves the steps whole, a filter filters, the log-in logs in.
+// saves the steps whole, the log-in logs in; and a dialog made in code, with a
+// row's button added while it is shown, follows the same rule.
 #include "LookCatalogue.h"
 
 #include <DialogCruiseSetting.h>
 #include <DialogNDIGroupEdit.h>
 #include <DialogGroupAddModify.h>
-#include <DialogShowMessage.h>
-#include <DialogShowYesNoMessage.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -33,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -290,6 +290,8 @@ private slots:
     void ndiGroupNameSavesTheGroup();
     void groupNameAsksForTheGroup();
     void logInByReturn();
+    void codeMadeDialogFollowsTheRule_data();
+    void codeMadeDialogFollowsTheRule();
 };
 
 void TstLookReturn::returnInAFieldPressesOnlyTheConfirmingButton_data()
@@ -523,6 +525,61 @@ void TstLookReturn::logInByReturn()
     QVERIFY(refusal && !refusal->isVisible());
     QTest::keyClick(window->windowHandle(), Qt::Key_Return);
     QTRY_VERIFY(refusal->isVisible());
+}
+
+void TstLookReturn::codeMadeDialogFollowsTheRule_data()
+{
+    QTest::addColumn<bool>("declaresDefault"); // OK is the dialog's default
+    QTest::addColumn<bool>("rowAddedLater");   // Remove made while the dialog is shown
+    QTest::newRow("no default, the row made before it shows") << false << false;
+    QTest::newRow("no default, the row added while shown") << false << true;
+    QTest::newRow("OK its default, the row added while shown") << true << true;
+}
+
+// A dialog made in code, without a form of its own, once the program has
+// loaded one: a field, OK and a row's Remove. Return in the field after
+// Remove had the focus presses OK where the dialog declares it its default
+// and nothing where it declares none; Return on Remove itself presses it.
+void TstLookReturn::codeMadeDialogFollowsTheRule()
+{
+    QFETCH(bool, declaresDefault);
+    QFETCH(bool, rowAddedLater);
+    Shown shown(QStringLiteral("about"));
+    QVERIFY(shown.widget());
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *field = new QLineEdit(&dialog);
+    layout->addWidget(field);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    layout->addWidget(ok);
+    if (declaresDefault)
+        ok->setDefault(true);
+    int confirmed = 0;
+    int removed = 0;
+    connect(ok, &QPushButton::clicked, [&confirmed] { ++confirmed; });
+    auto addRow = [&] {
+        auto *remove = new QPushButton(QStringLiteral("Remove"), &dialog);
+        layout->addWidget(remove);
+        connect(remove, &QPushButton::clicked, [&removed] { ++removed; });
+        return remove;
+    };
+    QPushButton *remove = rowAddedLater ? nullptr : addRow();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, 10000));
+    if (rowAddedLater) {
+        remove = addRow();
+        QTRY_VERIFY(remove->isVisible());
+    }
+    const int limit = 6;
+    QVERIFY(tabTo(&dialog, remove, limit));
+    QVERIFY(tabTo(&dialog, field, limit));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QCOMPARE(removed, 0);
+    QCOMPARE(confirmed, declaresDefault ? 1 : 0);
+    QVERIFY(tabTo(&dialog, remove, limit));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+    QCOMPARE(removed, 1);
+    QCOMPARE(confirmed, declaresDefault ? 1 : 0);
 }
 
 int main(int argc, char **argv)
