@@ -155,6 +155,9 @@ private:
         }
         ++repeatCount;
         time += ulong(intervalMs);
+        // Armed anew: a timer does not fire again inside its own handler, so
+        // a modal loop that this repeat opens would get no more repeats.
+        timer.start();
         const bool marked = repeatCount != unmarkedRepeat;
         send(QEvent::KeyRelease, marked);
         send(QEvent::KeyPress, marked);

@@ -44,8 +44,11 @@ DialogCruiseManagement::DialogCruiseManagement(QWidget *parent) : QDialog(parent
                                   {tr("Enable"), 140, 120},
                                   {QString(), 40, 120}},
                                  widgetUtil, util);
-    if (btnSave)
+    if (btnSave) {
         connect(btnSave, &QPushButton::clicked, this, [this] { done(1); });
+        // Return on a row's choice is Save, never a row's "more".
+        btnSave->setDefault(true);
+    }
 
     cruiseList = dataHandler->getPresetCruiseInfoList();
     // The logged-in account's devices only: an ordinary user cannot switch

@@ -69,8 +69,11 @@ DialogCruiseSetting::DialogCruiseSetting(int deviceId, QStringList steps, QWidge
         tableWidget->setColumnHidden(KeyColumn, true);
     if (btnAdd)
         connect(btnAdd, &QPushButton::clicked, this, [this] { addStepRow(QString()); });
-    if (btnSave)
+    if (btnSave) {
         connect(btnSave, &QPushButton::clicked, this, &DialogCruiseSetting::handleSaveClicked);
+        // Return in a step's field is Save, never a step's Remove.
+        btnSave->setDefault(true);
+    }
 
     for (const QString &step : qAsConst(cruiseSteps)) {
         if (!step.isEmpty())

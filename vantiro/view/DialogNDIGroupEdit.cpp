@@ -31,6 +31,9 @@ DialogNDIGroupEdit::DialogNDIGroupEdit(QString groupName, QString groupRemark, Q
     pushButtonOK = CruiseDialogUtil::findFormChild<QPushButton>(form, "pushButtonOK", owner);
     pushButtonCancel = CruiseDialogUtil::findFormChild<QPushButton>(form, "pushButtonCancel", owner);
     setupFonts();
+    // Return in the name or the remark is Save.
+    if (pushButtonOK)
+        pushButtonOK->setDefault(true);
     if (editName)
         editName->setText(name);
     if (editRemark)

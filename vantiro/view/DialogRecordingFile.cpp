@@ -89,8 +89,11 @@ DialogRecordingFile::DialogRecordingFile(QWidget *parent) : QDialog(parent)
 
     if (toolButtonFolder)
         connect(toolButtonFolder, &QToolButton::clicked, this, &DialogRecordingFile::handleBrowseFolder);
-    if (btnSave)
+    if (btnSave) {
         connect(btnSave, &QPushButton::clicked, this, &DialogRecordingFile::handleSave);
+        // Return in a camera's size is Save.
+        btnSave->setDefault(true);
+    }
     if (lineEditFolder) {
         lineEditFolder->setReadOnly(true);
         lineEditFolder->setPlaceholderText(tr("Folder"));

@@ -5,10 +5,12 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QPlainTextEdit>
-#include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
 #include <QTextEdit>
@@ -41,6 +43,39 @@ bool typesKey(const QWidget *widget, bool lineBreak)
         return combo->isEditable();
     return false;
 }
+
+// The window whose keys the widget takes: its own, or, for a completion list
+// shown under a field, the field's.
+QWidget *keyWindow(QWidget *widget)
+{
+    QWidget *window = widget->window();
+    if (window->windowType() == Qt::Popup && window->focusProxy())
+        return window->focusProxy()->window();
+    return window;
+}
+
+// A field whose Return has an action of its own: its returnPressed has a
+// receiver (a filter, the log-in, the next field).
+class ReturnPeek : public QLineEdit
+{
+public:
+    static bool hasOwnAction(const QLineEdit *edit)
+    {
+        static const QMetaMethod returnPressed = QMetaMethod::fromSignal(&QLineEdit::returnPressed);
+        return (edit->*(&ReturnPeek::isSignalConnected))(returnPressed);
+    }
+};
+
+// Qt makes a push button that takes the focus in a dialog (or the first one
+// after the focus as the dialog shows) its default, which Return in any field
+// then presses. The program's buttons never become defaults so: a dialog
+// declares its own (setDefault) and Return on a focused button is pressed
+// here.
+void noAutoDefault(QObject *object)
+{
+    if (auto *button = qobject_cast<QPushButton *>(object); button && button->autoDefault())
+        button->setAutoDefault(false);
+}
 } // namespace
 
 KeyboardRules::KeyboardRules(QObject *parent) : QObject(parent) {}
@@ -61,6 +96,9 @@ void KeyboardRules::serveForm(QWidget *form)
     for (QScrollArea *area : form->findChildren<QScrollArea *>())
         if (area->focusPolicy() == Qt::StrongFocus)
             area->setFocusPolicy(Qt::NoFocus);
+    // Those polished already; later ones are served as they are polished.
+    for (QPushButton *button : form->findChildren<QPushButton *>())
+        noAutoDefault(button);
     // Those the loading has polished already; tables made later are served
     // as they are polished.
     for (QTableView *table : form->findChildren<QTableView *>())
@@ -104,41 +142,87 @@ bool KeyboardRules::isRepeatedAction(QObject *receiver, const QKeyEvent *key) co
     return code == Qt::Key_Escape || code == Qt::Key_Select || !typesKey(widget, lineBreak);
 }
 
-bool KeyboardRules::pressToolButton(QObject *receiver, const QKeyEvent *key) const
+void KeyboardRules::notePress(QObject *receiver, const QKeyEvent *key)
+{
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    if (!widget || isRepeat(key))
+        return;
+    heldKey = key->key();
+    heldWindow = keyWindow(widget);
+}
+
+bool KeyboardRules::isStrayRepeat(QObject *receiver, const QKeyEvent *key) const
+{
+    if (heldKey == 0 || key->key() != heldKey)
+        return false;
+    // The release that ends the hold is as stray there as the repeats: the
+    // press it would finish never came there.
+    if (key->type() != QEvent::KeyRelease && !isRepeat(key))
+        return false;
+    auto *widget = qobject_cast<QWidget *>(receiver);
+    return widget && keyWindow(widget) != heldWindow;
+}
+
+bool KeyboardRules::pressFocusedButton(QObject *receiver, const QKeyEvent *key) const
 {
     if (isRepeat(key) || !isPlainEnter(key))
         return false;
-    auto *button = qobject_cast<QToolButton *>(receiver);
-    if (!button || button != button->window()->focusWidget())
+    auto *button = qobject_cast<QAbstractButton *>(receiver);
+    auto *tool = qobject_cast<QToolButton *>(receiver);
+    if (!button || (!tool && !qobject_cast<QPushButton *>(receiver)) || button != button->window()->focusWidget())
         return false;
     if (!button->isEnabled() || !button->isVisible())
         return true;
-    if (button->menu() && button->popupMode() == QToolButton::InstantPopup) {
+    if (tool && tool->menu() && tool->popupMode() == QToolButton::InstantPopup) {
         // Its menu is all the button does, as a click shows it.
-        button->showMenu();
+        tool->showMenu();
         return true;
     }
     button->click();
     return true;
 }
 
+bool KeyboardRules::isFieldsOwnReturn(QObject *receiver, QKeyEvent *key)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(receiver)) {
+        const bool own = isPlainEnter(key) && !isRepeat(key) && ReturnPeek::hasOwnAction(edit);
+        fieldReturn = own ? key : nullptr;
+        fieldReturnAt = key->timestamp();
+        return false;
+    }
+    // The field did its action and handed the key on: the dialog's default
+    // button is not pressed as well.
+    if (fieldReturn && fieldReturn == key && fieldReturnAt == key->timestamp() &&
+        qobject_cast<QDialog *>(receiver)) {
+        fieldReturn = nullptr;
+        return true;
+    }
+    return false;
+}
+
 bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
-    case QEvent::ShortcutOverride:
+    case QEvent::ShortcutOverride: {
         // Taken: no shortcut acts on a repeat either; the key itself comes next.
-        if (isRepeatedAction(watched, static_cast<QKeyEvent *>(event))) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        notePress(watched, key);
+        if (isStrayRepeat(watched, key) || isRepeatedAction(watched, key)) {
             event->accept();
             return true;
         }
         break;
+    }
     case QEvent::KeyPress: {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (isRepeatedAction(watched, key)) {
-            event->accept();
-            return true;
+        // A key from the window system reaches its window first.
+        if (!watched->isWidgetType()) {
+            fieldReturn = nullptr;
+            break;
         }
-        if (pressToolButton(watched, key)) {
+        notePress(watched, key);
+        if (isStrayRepeat(watched, key) || isRepeatedAction(watched, key) || pressFocusedButton(watched, key) ||
+            isFieldsOwnReturn(watched, key)) {
             event->accept();
             return true;
         }
@@ -146,15 +230,24 @@ bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyRelease: {
         const auto *key = static_cast<QKeyEvent *>(event);
+        fieldReturn = nullptr;
         if (key->nativeScanCode() != 0) {
             releasedScanCode = key->nativeScanCode();
             releasedAt = key->timestamp();
+        }
+        if (isStrayRepeat(watched, key)) {
+            event->accept();
+            return true;
         }
         break;
     }
     case QEvent::Polish:
         if (auto *table = qobject_cast<QTableView *>(watched))
             TableFocusFollower::attach(table);
+        noAutoDefault(watched);
+        break;
+    case QEvent::FocusIn:
+        noAutoDefault(watched);
         break;
     default:
         break;

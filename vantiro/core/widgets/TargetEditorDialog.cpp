@@ -110,6 +110,9 @@ void TargetEditorDialog::loadForm()
     tableWidget_Device = child<QTableWidget>("tableWidget_Device");
     btnCancel = child<QPushButton>("btnCancel");
     btnSave = child<QPushButton>("btnSave");
+    // Return in a time is Save (the filter's Return filters only).
+    if (btnSave)
+        btnSave->setDefault(true);
 
     connectStatistics();
     QMetaObject::connectSlotsByName(this);
