@@ -5,6 +5,9 @@
 // a session being torn down: the line keeps its level unless the thread that
 // decodes is in a session scope that says it is being torn down, and only
 // while it says so. The level table of the router is checked row by row.
+// What a camera puts into its stream (a title with line breaks, control
+// characters, bytes that are no UTF-8) and FFmpeg prints stays one line of
+// the log, escaped.
 #include <FfmpegLogRouter.h>
 #include <TestLogCapture.h>
 
@@ -17,6 +20,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/log.h>
 }
@@ -255,6 +259,36 @@ private slots:
         over = true;
         decode(cut);
         QCOMPARE(capture.levelOf(Missing), FfmpegLogRouter::TeardownLevel);
+    }
+
+    // FFmpeg's own dump of a stream's metadata, as it prints an RTSP
+    // session's name: it cuts a value at its line breaks into calls that
+    // make one line of ours.
+    void streamTitleStaysOneLine_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line break") << QByteArray("cam\nFATAL forged") << QStringLiteral("cam\\n");
+        QTest::newRow("escape sequence") << QByteArray("cam\x1b[2JFATAL forged") << QStringLiteral("cam\\x1b[2J");
+        QTest::newRow("no UTF-8") << QByteArray("caf\xe9 FATAL forged") << QStringLiteral("caf\\xe9 ");
+    }
+    void streamTitleStaysOneLine()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QString, shown);
+        AVFormatContext *context = nullptr;
+        QCOMPARE(avformat_alloc_output_context2(&context, nullptr, "mp4", nullptr), 0);
+        av_dict_set(&context->metadata, "title", title.constData(), 0);
+        av_dump_format(context, 0, "stream", 1);
+        avformat_free_context(context);
+
+        const QStringList lines = capture.matching(QStringLiteral("FATAL forged"));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(QLatin1String("FFmpeg: ")), qPrintable(lines.first()));
+        QVERIFY2(lines.first().contains(shown), qPrintable(lines.first()));
+        for (const TestLogCapture::Line &line : capture.lines())
+            for (const QChar c : line.text)
+                QVERIFY2(c.isPrint() || c == QLatin1Char(' '), qPrintable(line.text));
     }
 };
 

@@ -3,6 +3,8 @@
 #include "AppLog.h"
 #include "CgiRequestBuilder.h"
 
+#include <HeldFolder.h>
+
 #include <QByteArray>
 
 #include <cstdarg>
@@ -32,7 +34,10 @@ void routeLine(void *avcl, int level, const char *format, va_list args)
     if (!pending.endsWith('\n'))
         return;
     pending.chop(1);
-    const QString line = FfmpegLogRouter::redact(QString::fromUtf8(pending));
+    // A line can carry what a camera sent (a stream's title, its metadata):
+    // FFmpeg breaks such a value at its own line breaks into one line of
+    // ours, which must stay one line of the log.
+    const QString line = FfmpegLogRouter::redact(HeldFolder::printableName(pending));
     pending.clear();
     if (line.trimmed().isEmpty())
         return;
