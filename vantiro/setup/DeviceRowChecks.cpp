@@ -40,7 +40,8 @@ void DeviceRowChecks::addRowBox(QTableWidget *table, int row, int column, bool e
     auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, column));
     if (!box) {
         box = new QCheckBox;
-        box->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        box->setFocusPolicy(Qt::TabFocus);
         TableUtil::setTransparentCheckbox(box);
         WidgetUtil::setCheckboxStyle(box);
         table->setCellWidget(row, column, box);
