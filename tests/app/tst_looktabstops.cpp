@@ -7,6 +7,9 @@
 // the focus within a group of radio buttons.
 #include "LookCatalogue.h"
 
+#include <DialogDeviceControlSchedule.h>
+#include <FocusMarkFrame.h>
+#include <TargetListDialog.h>
 #include <ViewTestKit.h>
 
 #include <QAbstractButton>
@@ -16,7 +19,10 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
+#include <QScreen>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -24,6 +30,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTextEdit>
+#include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
@@ -298,6 +305,44 @@ QStringList arrowProblems(QWidget *window)
     return problems;
 }
 
+// Tab by key until the control of that name has the focus.
+bool tabToNamed(QWidget *window, const QString &name)
+{
+    auto there = [&name] {
+        const QWidget *focus = QApplication::focusWidget();
+        return focus && focus->objectName() == name;
+    };
+    for (int i = 0; i < 120 && !there(); ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    return there();
+}
+
+// Notes each modal window that opens over the one under test (its class and
+// its message or title) and closes it by Escape, as the operator would.
+class ModalCloser : public QObject
+{
+public:
+    explicit ModalCloser(QWidget *under) : under(under)
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == this->under || !modal->isVisible() || !modal->isActiveWindow())
+                return;
+            // A message box by its message, any other window by its title.
+            const auto *message = modal->findChild<QLabel *>(QStringLiteral("labelMessageText"));
+            seen << QStringLiteral("%1: %2").arg(QLatin1String(modal->metaObject()->className()),
+                                                 message ? message->text() : modal->windowTitle());
+            QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+        });
+        timer.start(10);
+    }
+    QStringList seen;
+
+private:
+    QWidget *under;
+    QTimer timer;
+};
+
 } // namespace
 
 class TstLookTabStops : public QObject
@@ -317,6 +362,78 @@ private slots:
     // The dialogs of the screenshot set.
     void dialogs_data() { addRows(LookCatalogue::names()); }
     void dialogs() { checkWindow(); }
+
+    void finishByKeyboard_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("presses"); // controls Tab goes to, each then pressed by Space
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("Cruise Setting saves") << "cruiseSetting" << QStringList{"btnSave"} << "accepted";
+        QTest::newRow("a schedule saved")
+            << "scheduleEditor" << QStringList{"checkBox_Mon", "checkBox_OnTime", "rbtnAll", "btnSave"}
+            << "schedule";
+        QTest::newRow("a schedule editor cancelled") << "scheduleEditor" << QStringList{"btnCancel"} << "closed";
+        QTest::newRow("a rule's Save asks for a recipient")
+            << "ruleEditorAll" << QStringList{"checkBox_Connection", "btnSave"}
+            << "DialogShowMessage: Please enter at least an email for notification.";
+        QTest::newRow("a rule's recipients") << "ruleEditorAll" << QStringList{"btnSettingEmail"}
+                                             << "DialogSysNotiEmail: E-Mail Settings";
+        QTest::newRow("a rule editor cancelled") << "ruleEditorAll" << QStringList{"btnCancel"} << "closed";
+        QTest::newRow("Add Schedule") << "scheduleList" << QStringList{"btnAddSchedule"}
+                                      << "DialogDeviceControlSchedule: Device Control Schedule";
+        QTest::newRow("Add a rule") << "ruleList" << QStringList{"btnAddNoti"}
+                                    << "DialogSystemNotiModify: Add Device to be Notified";
+        QTest::newRow("the schedules' filter") << "scheduleList" << QStringList{"btnFilter", "btnApply"}
+                                               << "filtered";
+        QTest::newRow("the rules' filter") << "ruleList" << QStringList{"btnFilter", "btnApply"} << "filtered";
+    }
+    // The dialogs built round a table are finished from the keyboard alone:
+    // Tab to each control in turn and Space on it.
+    void finishByKeyboard()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, presses);
+        QFETCH(QString, outcome);
+        Shown shown(name);
+        QVERIFY(shown.widget());
+        QWidget *top = shown.top();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+        QList<BraxelSchedule> schedules;
+        if (auto *editor = qobject_cast<DialogDeviceControlSchedule *>(top))
+            connect(editor, &DialogDeviceControlSchedule::signalScheduleModify, this,
+                    [&schedules](int, const BraxelSchedule &schedule, const QList<int> &) { schedules << schedule; });
+        ModalCloser closer(top);
+        auto *list = qobject_cast<TargetListDialog *>(top);
+        for (const QString &control : presses) {
+            QVERIFY2(tabToNamed(top, control), qPrintable(control));
+            QTest::keyClick(top->windowHandle(), Qt::Key_Space);
+            if (control == QLatin1String("btnFilter")) {
+                // The panel opens with the focus on its first box, marked.
+                QVERIFY(list && list->getFilterWidget()->isVisible());
+                QWidget *focus = QApplication::focusWidget();
+                QVERIFY(focus && list->getFilterWidget()->isAncestorOf(focus));
+                QVERIFY(focus->findChild<FocusMarkFrame *>());
+            }
+        }
+        if (outcome == QLatin1String("accepted")) {
+            QTRY_VERIFY(!top->isVisible());
+            QCOMPARE(static_cast<QDialog *>(top)->result(), 1);
+        } else if (outcome == QLatin1String("closed")) {
+            QTRY_VERIFY(!top->isVisible());
+        } else if (outcome == QLatin1String("schedule")) {
+            QTRY_COMPARE(schedules.size(), 1);
+            QVERIFY(schedules.first().isMon && schedules.first().isPowerOn);
+            QVERIFY(!schedules.first().isTue);
+        } else if (outcome == QLatin1String("filtered")) {
+            QVERIFY(!list->getFilterWidget()->isVisible());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list->getFilterButton()));
+        } else {
+            QTRY_COMPARE(closer.seen, QStringList{outcome});
+        }
+        if (outcome != QLatin1String("closed") && outcome != QLatin1String("accepted"))
+            QVERIFY(top->isVisible());
+    }
 
     // The main page's pages, the live view and the other windows.
     void pagesAndOthers_data() { addRows(LookCatalogue::pageNames() + LookCatalogue::otherNames()); }
@@ -363,10 +480,84 @@ private:
     }
 };
 
+namespace {
+
+// "--shots <folder> <layout>" (under Xvfb, QT_QPA_PLATFORM=xcb): pictures of
+// the screen with the focus Tab brought to the named control of a window,
+// <window>-<control>-<layout>.png, for people to look at.
+int writeShots(const QString &folder, int layout)
+{
+    const struct
+    {
+        const char *window;
+        const char *control; // empty: as the window opens
+    } shots[] = {
+        {"cruiseSetting", "btnSave"},       {"cruiseSetting", "btnAdd"},
+        {"ruleEditorAll", "btnSave"},       {"ruleEditorAll", "btnSettingEmail"},
+        {"scheduleEditor", "btnSave"},      {"scheduleEditor", "comboBoxFilter"},
+        {"ruleList", "btnAddNoti"},         {"ruleList", "enable"},
+        {"scheduleList", "btnAddSchedule"}, {"scheduleList", "enable"},
+        {"consent", ""},                    {"userAdd", "comboBoxType"},
+        {"micSetting", "deviceBox"},        {"micSetting", "volumeSlider"},
+        {"firmwareUpdate", "radioButtonManualUpdate"},
+        {"firmwareUpdate", "radioButtonAutoUpdate"},
+        {"groupList", "tableWidgetGroup"},  {"ipConflict", "labelFixMsg"},
+        {"managementPage", "btnScheduling"}, {"deviceSetupPage", "toolButtonAddDevice"},
+        {"cameraPage", "btnQuarter"},
+    };
+    int failures = 0;
+    for (const auto &shot : shots) {
+        Shown shown(QString::fromLatin1(shot.window), layout);
+        QWidget *top = shown.top();
+        if (!top) {
+            ++failures;
+            continue;
+        }
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top, 10000)) {
+            ++failures;
+            continue;
+        }
+        if (*shot.control) {
+            // By Tab, as an operator gets there.
+            auto reached = [&shot] {
+                QWidget *focus = QApplication::focusWidget();
+                return focus && focus->objectName() == QLatin1String(shot.control);
+            };
+            for (int i = 0; i < 200 && !reached(); ++i)
+                QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+            if (!reached()) {
+                qWarning("%s: Tab never reaches %s", shot.window, shot.control);
+                ++failures;
+                continue;
+            }
+        }
+        QTest::qWait(400); // the frames reach the X server
+        QRect area = shown.widget()->frameGeometry();
+        if (shown.window.above)
+            area |= shown.window.above->frameGeometry();
+        const QPixmap picture =
+            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+        const QString file = QStringLiteral("%1/%2-%3-%4.png")
+                                 .arg(folder, QLatin1String(shot.window),
+                                      QLatin1String(*shot.control ? shot.control : "opened"))
+                                 .arg(layout);
+        if (!picture.save(file))
+            ++failures;
+    }
+    return failures == 0 ? 0 : 3;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     ViewTestKit::initApplication();
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--shots") == 0) {
+        QDir().mkpath(QString::fromLocal8Bit(argv[2]));
+        return writeShots(QString::fromLocal8Bit(argv[2]), QByteArray(argv[3]).toInt());
+    }
     TstLookTabStops test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -123,8 +123,10 @@ def push_button(x, name, text, size, radius):
     x.open("widget", class_="QPushButton", name=name)
     fixed(x, size)
     # Tab reaches it; a click leaves the focus where it was (a field being
-    # edited keeps it).
+    # edited keeps it). Never the dialog's default: Return in a field must
+    # not press it.
     x.prop("focusPolicy", "enum", "Qt::TabFocus")
+    x.prop("autoDefault", "bool", "false")
     x.prop("styleSheet", "notr",
            "QPushButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}"

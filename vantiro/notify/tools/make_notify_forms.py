@@ -57,6 +57,7 @@ def modify_form(L):
     x.open("widget", class_="QPushButton", name="btnSettingEmail")
     S.fixed(x, L["button"])
     x.prop("focusPolicy", "enum", "Qt::TabFocus")
+    x.prop("autoDefault", "bool", "false")
     x.prop("styleSheet", "notr",
            "QPushButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}"
