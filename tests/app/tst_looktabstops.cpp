@@ -281,18 +281,18 @@ QStringList arrowProblems(QWidget *window)
                 group.at(i)->setFocus(Qt::TabFocusReason);
                 QTest::keyClick(window->windowHandle(), arrow.key);
                 QAbstractButton *next = group.at((i + arrow.step + count) % count);
-                // A choice may run a while or open a box first (the firmware
-                // dialog's download warning); once it is gone the window is
-                // active again, as a window manager makes it, and its focus
-                // comes back.
-                const bool there = QTest::qWaitFor(
-                    [window, next] {
+                // A choice may open a box first (the firmware dialog's
+                // download warning); once it is gone the window is active
+                // again, as a window manager makes it, with its focus.
+                QTest::qWaitFor(
+                    [window] {
                         if (!QApplication::activeWindow())
                             window->activateWindow();
-                        return QApplication::focusWidget() == next;
+                        const QWidget *focus = QApplication::focusWidget();
+                        return !QApplication::activeModalWidget() && focus && focus->window() == window;
                     },
                     5000);
-                if (!there)
+                if (QApplication::focusWidget() != next)
                     problems << QStringLiteral("%1 on %2 goes to %3, not %4")
                                     .arg(QLatin1String(arrow.name), describe(group.at(i)),
                                          describe(QApplication::focusWidget()), describe(next));
