@@ -109,6 +109,11 @@ TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listS
 
 TargetListDialog::~TargetListDialog()
 {
+    // Only QWidget's destructor, after this one, hides a dialog taken down
+    // while shown, and the field that has the focus then reports its
+    // leaving: to a dialog half gone by then.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete filterWidget;
     filterWidget = nullptr;
     delete modifyDialog.data();
