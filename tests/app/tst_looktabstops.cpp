@@ -284,7 +284,7 @@ QStringList arrowProblems(QWidget *window)
                 // A choice may open a box first (the firmware dialog's
                 // download warning); once it is gone the window is active
                 // again, as a window manager makes it, with its focus.
-                QTest::qWaitFor(
+                const bool settled = QTest::qWaitFor(
                     [window] {
                         if (!QApplication::activeWindow())
                             window->activateWindow();
@@ -292,7 +292,10 @@ QStringList arrowProblems(QWidget *window)
                         return !QApplication::activeModalWidget() && focus && focus->window() == window;
                     },
                     5000);
-                if (QApplication::focusWidget() != next)
+                if (!settled)
+                    problems << QStringLiteral("%1 on %2 leaves the window without the focus")
+                                    .arg(QLatin1String(arrow.name), describe(group.at(i)));
+                else if (QApplication::focusWidget() != next)
                     problems << QStringLiteral("%1 on %2 goes to %3, not %4")
                                     .arg(QLatin1String(arrow.name), describe(group.at(i)),
                                          describe(QApplication::focusWidget()), describe(next));
@@ -482,28 +485,52 @@ private:
 
 namespace {
 
+// The screen over the window (and the one above it), to
+// <folder>/<window>-<control>-<layout>.png.
+bool grab(const Shown &shown, const QString &folder, const char *window, const char *control, int layout)
+{
+    QTest::qWait(400); // the frames reach the X server
+    QRect area = shown.widget()->frameGeometry();
+    if (shown.window.above)
+        area |= shown.window.above->frameGeometry();
+    const QPixmap picture =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return picture.save(QStringLiteral("%1/%2-%3-%4.png")
+                            .arg(folder, QLatin1String(window), QLatin1String(*control ? control : "opened"))
+                            .arg(layout));
+}
+
 // "--shots <folder> <layout>" (under Xvfb, QT_QPA_PLATFORM=xcb): pictures of
-// the screen with the focus Tab brought to the named control of a window,
-// <window>-<control>-<layout>.png, for people to look at.
+// the screen with the focus Tab brought to the named control of a window
+// (and an arrow key on from there), for people to look at.
 int writeShots(const QString &folder, int layout)
 {
     const struct
     {
         const char *window;
         const char *control; // empty: as the window opens
+        const char *down;    // reached by Down from the control
     } shots[] = {
-        {"cruiseSetting", "btnSave"},       {"cruiseSetting", "btnAdd"},
-        {"ruleEditorAll", "btnSave"},       {"ruleEditorAll", "btnSettingEmail"},
-        {"scheduleEditor", "btnSave"},      {"scheduleEditor", "comboBoxFilter"},
-        {"ruleList", "btnAddNoti"},         {"ruleList", "enable"},
-        {"scheduleList", "btnAddSchedule"}, {"scheduleList", "enable"},
-        {"consent", ""},                    {"userAdd", "comboBoxType"},
-        {"micSetting", "deviceBox"},        {"micSetting", "volumeSlider"},
-        {"firmwareUpdate", "radioButtonManualUpdate"},
-        {"firmwareUpdate", "radioButtonAutoUpdate"},
-        {"groupList", "tableWidgetGroup"},  {"ipConflict", "labelFixMsg"},
-        {"managementPage", "btnScheduling"}, {"deviceSetupPage", "toolButtonAddDevice"},
-        {"cameraPage", "btnQuarter"},
+        {"cruiseSetting", "btnSave", ""},
+        {"cruiseSetting", "btnAdd", ""},
+        {"ruleEditorAll", "btnSave", ""},
+        {"ruleEditorAll", "btnSettingEmail", ""},
+        {"scheduleEditor", "btnSave", ""},
+        {"scheduleEditor", "comboBoxFilter", ""},
+        {"ruleList", "btnAddNoti", ""},
+        {"ruleList", "enable", ""},
+        {"scheduleList", "btnAddSchedule", ""},
+        {"scheduleList", "enable", ""},
+        {"consent", "", ""},
+        {"userAdd", "comboBoxType", ""},
+        {"micSetting", "deviceBox", ""},
+        {"micSetting", "volumeSlider", ""},
+        {"firmwareUpdate", "radioButtonAutoUpdate", "radioButtonManualUpdate"},
+        {"groupList", "tableWidgetGroup", ""},
+        {"ipConflict", "labelFixMsg", ""},
+        {"managementPage", "btnScheduling", ""},
+        {"deviceSetupPage", "toolButtonAddDevice", ""},
+        {"cameraPage", "btnQuarter", ""},
     };
     int failures = 0;
     for (const auto &shot : shots) {
@@ -518,31 +545,27 @@ int writeShots(const QString &folder, int layout)
             ++failures;
             continue;
         }
-        if (*shot.control) {
-            // By Tab, as an operator gets there.
-            auto reached = [&shot] {
-                QWidget *focus = QApplication::focusWidget();
-                return focus && focus->objectName() == QLatin1String(shot.control);
-            };
-            for (int i = 0; i < 200 && !reached(); ++i)
-                QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
-            if (!reached()) {
-                qWarning("%s: Tab never reaches %s", shot.window, shot.control);
-                ++failures;
-                continue;
-            }
+        if (*shot.control && !tabToNamed(top, QLatin1String(shot.control))) {
+            qWarning("%s: Tab never reaches %s", shot.window, shot.control);
+            ++failures;
+            continue;
         }
-        QTest::qWait(400); // the frames reach the X server
-        QRect area = shown.widget()->frameGeometry();
-        if (shown.window.above)
-            area |= shown.window.above->frameGeometry();
-        const QPixmap picture =
-            QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-        const QString file = QStringLiteral("%1/%2-%3-%4.png")
-                                 .arg(folder, QLatin1String(shot.window),
-                                      QLatin1String(*shot.control ? shot.control : "opened"))
-                                 .arg(layout);
-        if (!picture.save(file))
+        if (!grab(shown, folder, shot.window, shot.control, layout))
+            ++failures;
+        if (!*shot.down)
+            continue;
+        QTest::keyClick(top->windowHandle(), Qt::Key_Down);
+        // A choice may open a box (the firmware dialog's warning) first.
+        const bool back = QTest::qWaitFor(
+            [top, &shot] {
+                if (!QApplication::activeWindow())
+                    top->activateWindow();
+                const QWidget *focus = QApplication::focusWidget();
+                return !QApplication::activeModalWidget() && focus &&
+                       focus->objectName() == QLatin1String(shot.down);
+            },
+            5000);
+        if (!back || !grab(shown, folder, shot.window, shot.down, layout))
             ++failures;
     }
     return failures == 0 ? 0 : 3;
