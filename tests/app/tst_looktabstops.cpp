@@ -18,6 +18,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QScreen>
@@ -29,8 +30,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QTableWidget>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 #include <algorithm>
@@ -436,6 +439,67 @@ private slots:
         }
         if (outcome != QLatin1String("closed") && outcome != QLatin1String("accepted"))
             QVERIFY(top->isVisible());
+    }
+
+    // The device page's rows are ticked from the keyboard: Tab reaches each
+    // row's box, Space ticks it and selects its row, and Tab on passes the
+    // next row's box without selecting or unselecting any row (a table of
+    // several selected rows toggled a row as its box got the focus).
+    void deviceRowsByKeyboard()
+    {
+        Shown shown(QStringLiteral("deviceSetupPage"));
+        QVERIFY(shown.widget());
+        QWidget *top = shown.top();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+        // The device table: the one whose row box Tab comes to.
+        auto tableOfFocus = [] {
+            QWidget *focus = QApplication::focusWidget();
+            for (QWidget *up = focus; qobject_cast<QCheckBox *>(focus) && up; up = up->parentWidget())
+                if (auto *found = qobject_cast<QTableWidget *>(up))
+                    return found;
+            return static_cast<QTableWidget *>(nullptr);
+        };
+        for (int i = 0; i < 60 && !tableOfFocus(); ++i)
+            QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+        QTableWidget *table = tableOfFocus();
+        QVERIFY(table && table->rowCount() > 2);
+        auto *edit = shown.child<QToolButton>("toolButtonEditDevice");
+        auto *remove = shown.child<QToolButton>("toolButtonDeleteDevice");
+        QVERIFY(edit && remove);
+        auto rowOfFocus = [table] {
+            QWidget *focus = QApplication::focusWidget();
+            if (!qobject_cast<QCheckBox *>(focus) || !table->viewport()->isAncestorOf(focus))
+                return -1;
+            for (int row = 0; row < table->rowCount(); ++row)
+                if (table->cellWidget(row, 0) && table->cellWidget(row, 0)->isAncestorOf(focus))
+                    return row;
+            return -1;
+        };
+        auto selectedRows = [table] {
+            QList<int> rows;
+            for (const QModelIndex &index : table->selectionModel()->selectedRows())
+                rows << index.row();
+            std::sort(rows.begin(), rows.end());
+            return rows;
+        };
+        QCOMPARE(rowOfFocus(), 0);
+        QVERIFY(QApplication::focusWidget()->findChild<FocusMarkFrame *>());
+        QCOMPARE(selectedRows(), QList<int>());
+        QTest::keyClick(top->windowHandle(), Qt::Key_Space);
+        QVERIFY(static_cast<QCheckBox *>(QApplication::focusWidget())->isChecked());
+        QTRY_COMPARE(selectedRows(), QList<int>{0});
+        QTRY_VERIFY(edit->isEnabled());
+        QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(rowOfFocus(), 1);
+        QTest::qWait(50); // a queued selection change would come now
+        QCOMPARE(selectedRows(), QList<int>{0});
+        QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(rowOfFocus(), 2);
+        QTest::keyClick(top->windowHandle(), Qt::Key_Space);
+        QTRY_COMPARE(selectedRows(), (QList<int>{0, 2}));
+        QTRY_VERIFY(!edit->isEnabled());
+        QVERIFY(remove->isEnabled());
     }
 
     // The main page's pages, the live view and the other windows.
