@@ -8,32 +8,49 @@
 #include <DialogAboutPage.h>
 #include <DialogAddGroupDevice.h>
 #include <DialogAutoSearchDevice.h>
+#include <DialogCruiseManagement.h>
 #include <DialogCruiseSetting.h>
 #include <DialogDeviceControlSchedule.h>
+#include <DialogFactoryRest.h>
 #include <DialogGroupAddModify.h>
+#include <DialogImport.h>
+#include <DialogImportConfiguration.h>
+#include <DialogImportProcessing.h>
 #include <DialogModifyDevice.h>
 #include <DialogModifyGroup.h>
 #include <DialogModifyUser.h>
+#include <DialogMultiFirmwareUpdate.h>
 #include <DialogNDIGroupEdit.h>
 #include <DialogNDIManager.h>
+#include <DialogPTZControllerSetting.h>
 #include <DialogRecordingFile.h>
 #include <DialogScheduling.h>
+#include <DialogShowIPConflictMessage.h>
 #include <DialogShowMessage.h>
+#include <DialogShowYesNoMessage.h>
+#include <DialogSortDeviceList.h>
 #include <DialogSysNotiEmail.h>
 #include <DialogSystemNotiModify.h>
 #include <DialogSystemNotification.h>
+#include <DialogWebLogin.h>
 #include <EmailSetting.h>
 #include <FileChooser.h>
 #include <MainPageTestKit.h>
 #include <ForgotPassword.h>
+#include <MicRecordingDialog.h>
+#include <RecordSettingDialog.h>
+#include <SnapshotDialog.h>
+#include <StackedWidgetSetup.h>
 #include <StackedWidgetView.h>
 #include <Vantiro.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QFontInfo>
 #include <QFileDialog>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace LookCatalogue {
@@ -199,6 +216,76 @@ Window mainPage(const char *tabSlot, int mainIndex)
     window.owner = pages;
     return window;
 }
+
+// The windows of otherNames(), built as their openers build them.
+Window buildOther(const QString &name, Rig &rig)
+{
+    if (name == QLatin1String("deviceEdit")) {
+        auto *dialog = new DialogModifyDevice(rig.groups);
+        dialog->setTitle(StackedWidgetSetup::tr("Edit Device"));
+        return own(dialog);
+    }
+    if (name == QLatin1String("userEdit")) {
+        auto *dialog = new DialogModifyUser(rig.account, {rig.account}, rig.groups, rig.devices);
+        dialog->setTitle(StackedWidgetSetup::tr("Edit User"));
+        return own(dialog);
+    }
+    if (name == QLatin1String("groupEdit")) {
+        auto *dialog = new DialogGroupAddModify;
+        dialog->setTitle(DialogModifyGroup::tr("Edit Group"));
+        return own(dialog);
+    }
+    if (name == QLatin1String("sortDevices"))
+        return own(new DialogSortDeviceList(rig.devices));
+    if (name == QLatin1String("factoryReset"))
+        return own(new DialogFactoryRest);
+    if (name == QLatin1String("firmwareUpdate")) {
+        auto *dialog = new DialogMultiFirmwareUpdate(rig.devices);
+        // No download server here: the operator closes the dialog's warnings
+        // about it (one at the start, one each time "Auto update" is chosen)
+        // and goes on in the dialog.
+        auto *closer = new QTimer(dialog);
+        closer->setInterval(10);
+        QObject::connect(closer, &QTimer::timeout, closer, [closer] {
+            if (auto *box = qobject_cast<DialogShowMessage *>(QApplication::activeModalWidget())) {
+                box->pressOK();
+            }
+        });
+        closer->start();
+        return own(dialog);
+    }
+    if (name == QLatin1String("import"))
+        return own(new DialogImport);
+    if (name == QLatin1String("importConfiguration"))
+        return own(new DialogImportConfiguration);
+    if (name == QLatin1String("importProcessing"))
+        return own(new DialogImportProcessing);
+    if (name == QLatin1String("ipConflict"))
+        return own(new DialogShowIPConflictMessage);
+    if (name == QLatin1String("question")) {
+        auto *box = new DialogShowYesNoMessage;
+        box->setMessage(QStringLiteral("Delete Group"), QStringLiteral("Sure?"));
+        return own(box);
+    }
+    if (name == QLatin1String("consent"))
+        return own(Vantiro::makeConsentQuestion().release());
+    if (name == QLatin1String("controllerSetting"))
+        return own(new DialogPTZControllerSetting);
+    if (name == QLatin1String("cruiseManagement"))
+        return own(new DialogCruiseManagement);
+    if (name == QLatin1String("micSetting"))
+        return own(new RecordSettingDialog(nullptr, 40));
+    if (name == QLatin1String("micRecording"))
+        return own(new MicRecordingDialog);
+    if (name == QLatin1String("webLogin"))
+        return own(new DialogWebLogin);
+    if (name == QLatin1String("snapshot")) {
+        auto *dialog = new SnapshotDialog;
+        dialog->setTitleText(QCoreApplication::translate("CgiCmdSession", "Snapshot Success"));
+        return own(dialog);
+    }
+    return Window();
+}
 } // namespace
 
 bool Rig::open()
@@ -262,6 +349,24 @@ QStringList pageNames()
 {
     return {QStringLiteral("cameraPage"), QStringLiteral("deviceSetupPage"), QStringLiteral("managementPage"),
             QStringLiteral("sixteenView")};
+}
+
+QStringList otherNames()
+{
+    return {QStringLiteral("deviceEdit"),          QStringLiteral("userEdit"),
+            QStringLiteral("groupEdit"),           QStringLiteral("sortDevices"),
+            QStringLiteral("factoryReset"),        QStringLiteral("firmwareUpdate"),
+            QStringLiteral("import"),              QStringLiteral("importConfiguration"),
+            QStringLiteral("importProcessing"),    QStringLiteral("ipConflict"),
+            QStringLiteral("question"),            QStringLiteral("consent"),
+            QStringLiteral("controllerSetting"),   QStringLiteral("cruiseManagement"),
+            QStringLiteral("micSetting"),          QStringLiteral("micRecording"),
+            QStringLiteral("webLogin"),            QStringLiteral("snapshot")};
+}
+
+QStringList allNames()
+{
+    return names() + pageNames() + otherNames();
 }
 
 bool needsModel(const QString &name)
@@ -340,7 +445,7 @@ Window build(const QString &name, Rig &rig)
         return mainPage("releaseSetupBtn", 1);
     if (name == QLatin1String("managementPage"))
         return mainPage("releaseManageBtn", 2);
-    return Window();
+    return buildOther(name, rig);
 }
 
 namespace {

@@ -56,6 +56,12 @@ bool useProgramFont();
 QStringList names();
 // The main page's pages and the live view, after them.
 QStringList pageNames();
+// The other windows an operator meets, outside the screenshot set: the
+// editors opened to edit, the import's, firmware, controller, microphone,
+// web and snapshot dialogs, the questions.
+QStringList otherNames();
+// All of them: names(), pageNames() and otherNames().
+QStringList allNames();
 // The windows that read the catalogue's data model (all but the log-in window,
 // which opens the database itself, and the main page's pages, which hold a
 // model of their own).

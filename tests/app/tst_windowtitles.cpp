@@ -9,33 +9,12 @@
 
 #include <AppGlobals.h>
 #include <DarkTheme.h>
-#include <DialogCruiseManagement.h>
-#include <DialogFactoryRest.h>
-#include <DialogGroupAddModify.h>
-#include <DialogImport.h>
-#include <DialogImportConfiguration.h>
-#include <DialogImportProcessing.h>
-#include <DialogModifyDevice.h>
-#include <DialogModifyGroup.h>
-#include <DialogModifyUser.h>
-#include <DialogMultiFirmwareUpdate.h>
-#include <DialogPTZControllerSetting.h>
-#include <DialogShowIPConflictMessage.h>
-#include <DialogShowYesNoMessage.h>
-#include <DialogSortDeviceList.h>
-#include <DialogWebLogin.h>
-#include <MicRecordingDialog.h>
-#include <RecordSettingDialog.h>
-#include <SnapshotDialog.h>
-#include <StackedWidgetSetup.h>
 #include <ViewTestKit.h>
 #include <WindowTitle.h>
 
 #include <QLabel>
 #include <QTranslator>
 #include <QtTest>
-
-#include <functional>
 
 using LookCatalogue::Rig;
 using LookCatalogue::Window;
@@ -44,77 +23,13 @@ namespace {
 
 const QString Program = QStringLiteral("Vantiro");
 
-template<class T> Window own(T *widget)
-{
-    Window window;
-    window.widget = widget;
-    window.owner = std::shared_ptr<void>(widget, [](void *w) { delete static_cast<T *>(w); });
-    widget->show();
-    return window;
-}
-
-// The dialogs the look catalogue does not hold, built as their openers build them.
-Window buildOther(const QString &name, Rig &rig)
-{
-    if (name == QLatin1String("deviceEdit")) {
-        auto *dialog = new DialogModifyDevice(rig.groups);
-        dialog->setTitle(StackedWidgetSetup::tr("Edit Device"));
-        return own(dialog);
-    }
-    if (name == QLatin1String("userEdit")) {
-        auto *dialog = new DialogModifyUser(rig.account, {rig.account}, rig.groups, rig.devices);
-        dialog->setTitle(StackedWidgetSetup::tr("Edit User"));
-        return own(dialog);
-    }
-    if (name == QLatin1String("groupEdit")) {
-        auto *dialog = new DialogGroupAddModify;
-        dialog->setTitle(DialogModifyGroup::tr("Edit Group"));
-        return own(dialog);
-    }
-    if (name == QLatin1String("sortDevices"))
-        return own(new DialogSortDeviceList(rig.devices));
-    if (name == QLatin1String("factoryReset"))
-        return own(new DialogFactoryRest);
-    if (name == QLatin1String("firmwareUpdate"))
-        return own(new DialogMultiFirmwareUpdate(rig.devices));
-    if (name == QLatin1String("import"))
-        return own(new DialogImport);
-    if (name == QLatin1String("importConfiguration"))
-        return own(new DialogImportConfiguration);
-    if (name == QLatin1String("importProcessing"))
-        return own(new DialogImportProcessing);
-    if (name == QLatin1String("ipConflict"))
-        return own(new DialogShowIPConflictMessage);
-    if (name == QLatin1String("question")) {
-        auto *box = new DialogShowYesNoMessage;
-        box->setMessage(QStringLiteral("Delete Group"), QStringLiteral("Sure?"));
-        return own(box);
-    }
-    if (name == QLatin1String("controllerSetting"))
-        return own(new DialogPTZControllerSetting);
-    if (name == QLatin1String("cruiseManagement"))
-        return own(new DialogCruiseManagement);
-    if (name == QLatin1String("micSetting"))
-        return own(new RecordSettingDialog(nullptr, 40));
-    if (name == QLatin1String("micRecording"))
-        return own(new MicRecordingDialog);
-    if (name == QLatin1String("webLogin"))
-        return own(new DialogWebLogin);
-    if (name == QLatin1String("snapshot")) {
-        auto *dialog = new SnapshotDialog;
-        dialog->setTitleText(QCoreApplication::translate("CgiCmdSession", "Snapshot Success"));
-        return own(dialog);
-    }
-    return Window();
-}
-
 struct Expected
 {
     const char *name;
     const char *title; // the English title; the program's name needs no translation
 };
 
-// The window's name (catalogue name or one of buildOther's) and its English title.
+// The window's catalogue name and its English title.
 const Expected Windows[] = {
     {"login", "Vantiro"},
     {"emailSetting", "E-Mail Setting"},
@@ -268,8 +183,6 @@ private:
         }
         appResolution = layout;
         DarkTheme::install();
-        const bool catalogued =
-            LookCatalogue::names().contains(name) || LookCatalogue::pageNames().contains(name);
         // One data model for the rows that read it; the log-in window and the
         // main page open their own.
         if (LookCatalogue::needsModel(name) != rigOpen) {
@@ -279,7 +192,7 @@ private:
                 QVERIFY(rig.open());
             rigOpen = !rigOpen;
         }
-        Window window = catalogued ? LookCatalogue::build(name, rig) : buildOther(name, rig);
+        Window window = LookCatalogue::build(name, rig);
         QVERIFY2(window.widget, qPrintable(name));
         QWidget *shown = window.above ? window.above : window.widget;
         QVERIFY(shown->isWindow());

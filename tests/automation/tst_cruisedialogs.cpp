@@ -311,14 +311,15 @@ void TstCruiseDialogs::formsAndResourcesLoad()
     for (const QString &name : children)
         QVERIFY2(loaded->findChild<QWidget *>(name), qPrintable(name));
     QCOMPARE(loaded->findChild<QLabel *>("labelTitle")->text(), title);
-    QCOMPARE(loaded->findChild<QPushButton *>("btnSave")->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus in the field being edited.
+    QCOMPARE(loaded->findChild<QPushButton *>("btnSave")->focusPolicy(), Qt::TabFocus);
     QVERIFY(!loaded->findChild<QTableWidget *>("tableWidget")->showGrid());
     QLayout *content = loaded->findChild<QWidget *>("widget")->layout();
     const QMargins expected = appResolution == 1080 ? QMargins(50, 50, 50, 40) : QMargins(30, 30, 30, 24);
     QCOMPARE(content->contentsMargins(), expected);
     QCOMPARE(content->spacing(), appResolution == 1080 ? 15 : 10);
     if (auto *add = loaded->findChild<QPushButton *>("btnAdd"))
-        QCOMPARE(add->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(add->focusPolicy(), Qt::TabFocus);
 
     const QString pictures = appResolution == 1080 ? ":/picture/Picture/" : ":/picture720p/Picture_720p/";
     const int side = appResolution == 1080 ? 34 : 23;

@@ -348,7 +348,8 @@ void TstScheduleList::formAndTable()
         QVERIFY2(dialog->findChild<QWidget *>(QLatin1String(name)), name);
     QCOMPARE(dialog->getTitle()->text(), QStringLiteral("Scheduling"));
     QCOMPARE(dialog->getAddButton()->text(), QStringLiteral("Add Schedule"));
-    QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was.
+    QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::TabFocus);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Scheduling"));
     QVERIFY(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     const bool big = appResolution == 1080;

@@ -562,49 +562,44 @@ private slots:
             .remove("UserDataCollectAgree");
     }
 
-    // An operator typing through the first log-in with Return: Return on the
-    // question chooses nothing and stores nothing; the box stays until a
-    // button is chosen, here Deny, reached by Tab.
-    void consentQuestionHasNoDefaultButton()
+    // An operator typing through the first log-in with Return: the question
+    // opens with Deny chosen and marked (its edge in the boxes' focus colour),
+    // so that what Return does shows; Return there denies, which stores no
+    // consent, and the question is not asked again.
+    void consentQuestionOpensOnDeny()
     {
         QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
             .remove("UserDataCollectAgree");
         clearSettings();
         QVERIFY(LoginDb::exec("UPDATE Account SET email = 'admin@example.test' WHERE userName = 'qelvo'"));
-        int step = 0;
-        bool openAfterReturn = false;
-        bool storedWhileOpen = true;
-        QString tabbedTo;
+        bool typed = false;
+        QString focused;
+        QColor edge;
         watcher->onQuestion = [&](DialogShowYesNoMessage *box) {
             // Keys go where a keyboard's go: to the active window's focus.
-            if (!box->isActiveWindow())
+            if (typed || !box->isActiveWindow())
                 return;
-            QWindow *handle = box->windowHandle();
-            if (step == 0) {
-                QTest::keyClick(handle, Qt::Key_Return);
-                QTest::keyClick(handle, Qt::Key_Enter, Qt::KeypadModifier);
-                step = 1;
-            } else if (step == 1) {
-                openAfterReturn = box->isVisible();
-                storedWhileOpen =
-                    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
-                        .contains("UserDataCollectAgree") ||
-                    Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1) == 0;
-                QTest::keyClick(handle, Qt::Key_Tab);
-                tabbedTo = box->focusWidget() ? box->focusWidget()->objectName() : QString();
-                QTest::keyClick(handle, Qt::Key_Return);
-                step = 2;
+            QWidget *focus = box->focusWidget();
+            focused = focus ? focus->objectName() : QString();
+            if (focus) {
+                // The middle of the button's top edge as the box draws it.
+                const QPoint top = focus->mapTo(box, QPoint(focus->width() / 2, 0));
+                edge = box->grab(QRect(top, QSize(1, 1))).toImage().pixelColor(0, 0);
             }
+            typed = true;
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         };
         openWindow();
         typeAndLogin("qelvo", "qelvo", true);
         QTRY_VERIFY(window->mainPageWindow());
-        QCOMPARE(step, 2);
+        QVERIFY(typed);
         QCOMPARE(watcher->questions.size(), 1);
-        QVERIFY(openAfterReturn);
-        QVERIFY(!storedWhileOpen);
-        QCOMPARE(tabbedTo, QString("toolButtonCancel"));
+        QCOMPARE(focused, QString("toolButtonCancel"));
+        QCOMPARE(edge, QColor(0x05, 0x99, 0xff));
+        QTRY_VERIFY(!ModalWatcher::visible<DialogShowYesNoMessage>());
         QVERIFY(!GoogleAnalyticsManager::isUserDataCollectAgree());
+        QVERIFY(!QSettings(QSettings::NativeFormat, QSettings::UserScope, "Braxel", "Vantiro")
+                     .contains("UserDataCollectAgree"));
         QCOMPARE(Util::readSettingInt("GoogleAnalytics", "NeedShowHintDlg", 1), 0);
     }
 

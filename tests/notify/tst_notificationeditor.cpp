@@ -13,6 +13,7 @@
 #include <DialogSysNotiEmail.h>
 #include <DialogSystemNotiModify.h>
 #include <DialogSystemNotification.h>
+#include <FocusMarkFrame.h>
 #include <TargetSection.h>
 #include <Util.h>
 
@@ -281,8 +282,9 @@ private slots:
         QCOMPARE(dialog.getEmailList(), QStringList{"some@body.net"});
     }
 
-    // The addresses typed into the field, then Tab goes straight to Save (no
-    // stop that shows nothing on the way), and Return there saves them.
+    // The addresses typed into the field, then Tab goes to Cancel and on to
+    // Save, each marked (no stop that shows nothing on the way), and Return
+    // there saves them.
     void recipientsByKeyboard()
     {
         DialogSysNotiEmail dialog(QString(), nullptr);
@@ -295,9 +297,12 @@ private slots:
         for (const QChar c : QStringLiteral("some@body.net"))
             QTest::keyClick(dialog.windowHandle(), c.toLatin1());
         QCOMPARE(field->text(), QStringLiteral("some@body.net"));
-        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
-        QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(),
-                 QStringLiteral("toolButtonOK"));
+        for (const char *button : {"toolButtonCancel", "toolButtonOK"}) {
+            QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+            QCOMPARE(dialog.focusWidget() ? dialog.focusWidget()->objectName() : QString(),
+                     QLatin1String(button));
+            QVERIFY(dialog.focusWidget()->findChild<FocusMarkFrame *>());
+        }
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
         QCOMPARE(dialog.result(), 1);
         QVERIFY(!dialog.isVisible());

@@ -304,7 +304,8 @@ void TstNotificationList::formAndTable()
     QFETCH_GLOBAL(int, resolution);
     QCOMPARE(dialog->getTitle()->text(), QStringLiteral("System Notifications"));
     QCOMPARE(dialog->getAddButton()->objectName(), QStringLiteral("btnAddNoti"));
-    QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was.
+    QCOMPARE(dialog->getAddButton()->focusPolicy(), Qt::TabFocus);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("System Notifications"));
     QCOMPARE(dialog->getFilterLine()->placeholderText(), QStringLiteral("Search"));
     QCOMPARE(dialog->getFilterLine()->maxLength(), 32);

@@ -30,7 +30,7 @@ class TestDeviceRowChecks : public QObject
         for (int row = 0; row < rows; ++row)
             checks->addRowBox(table, row, 0, row < enabled);
     }
-    QCheckBox *box(int row) const { return qobject_cast<QCheckBox *>(table->cellWidget(row, 0)); }
+    QCheckBox *box(int row) const { return DeviceRowChecks::boxIn(table->cellWidget(row, 0)); }
 
 private slots:
     void init()

@@ -211,7 +211,7 @@ void TestDeviceTableRows::headerAndRows()
     for (int row = 0; row < rows; ++row) {
         const PTZDevice &device = devices.at(row);
         QCOMPARE(table->rowHeight(row), Util::getRowHeight());
-        QCOMPARE(checks->rowBoxes().at(row), table->cellWidget(row, DeviceTableRows::ColumnCheck));
+        QCOMPARE(checks->rowBoxes().at(row), DeviceRowChecks::boxIn(table->cellWidget(row, DeviceTableRows::ColumnCheck)));
         QCOMPARE(checks->rowBoxes().at(row)->isEnabled(), admin);
         QCOMPARE(text(table, row, 1), QString::number(row + 1));
         QCOMPARE(text(table, row, 2), device.cameraName);

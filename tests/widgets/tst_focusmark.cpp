@@ -118,12 +118,17 @@ struct Shown
 };
 
 // The widget as its window shows it (a button's clear parts show what lies
-// below it).
-QImage picture(QWidget *widget)
+// below it), or the part of it where its mark runs.
+QImage picture(QWidget *widget, const QRect &area)
 {
     QWidget *window = widget->window();
-    const QRect place(widget->mapTo(window, QPoint(0, 0)), widget->size());
+    const QRect place(widget->mapTo(window, area.topLeft()), area.size());
     return window->grab(place).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage picture(QWidget *widget)
+{
+    return picture(widget, widget->rect());
 }
 
 // The middle of each edge is white: the mark's line runs along the edge.
@@ -173,8 +178,9 @@ private slots:
         QTest::newRow("check box") << QStringLiteral("checkBoxGroup");
         QTest::newRow("radio button") << QStringLiteral("radioButtonIp");
     }
-    // Tab onto the button shows the mark along its edge over its own look;
-    // Tab on takes it away and the button draws as before.
+    // Tab onto the button shows the mark along its edge (a check box's or a
+    // radio button's: round its box and text) over its own look; Tab on takes
+    // it away and the button draws as before.
     void markFollowsTheFocus()
     {
         QFETCH(QString, button);
@@ -190,24 +196,26 @@ private slots:
         QVERIFY(shown.show());
         auto *target = shown.child<QAbstractButton>(qPrintable(button));
         QVERIFY(target);
-        const QImage before = picture(target);
+        const QRect area = FocusMarkFrame::area(target);
+        const QImage before = picture(target, area);
         QVERIFY(!edgesWhite(before));
         QVERIFY(shown.tabTo(target));
-        QTRY_VERIFY(edgesWhite(picture(target)));
+        QTRY_VERIFY(edgesWhite(picture(target, area)));
         QCOMPARE(framesIn(&shown.dialog), 1);
         QCOMPARE(framesIn(target), 1);
         // The mark keeps to the edge: inside, the button draws what it draws
         // with the focus (a push button tints itself a little) and no more.
-        const QImage marked = picture(target);
+        const QImage marked = picture(target, area);
         FocusMarkFrame *frame = target->findChild<FocusMarkFrame *>();
+        QCOMPARE(frame->geometry(), area);
         frame->hide();
-        const QImage bare = picture(target);
+        const QImage bare = picture(target, area);
         frame->show();
         QVERIFY(!edgesWhite(bare));
         QVERIFY(sameInside(bare, marked));
         QTest::keyClick(shown.dialog.windowHandle(), Qt::Key_Tab);
         QTRY_VERIFY(!target->hasFocus());
-        QTRY_COMPARE(picture(target), before);
+        QTRY_COMPARE(picture(target, area), before);
         QCOMPARE(framesIn(target), 0);
     }
 

@@ -178,8 +178,8 @@ void DialogCruiseSetting::handleRemoveClicked(QPushButton *button)
     }
 }
 
-// The buttons take no focus, so an edit still being typed in has not been
-// clamped on leaving: Save applies the same clamps.
+// A click on a button takes no focus, so an edit still being typed in has not
+// been clamped on leaving: Save applies the same clamps.
 void DialogCruiseSetting::handleSaveClicked()
 {
     cruiseSteps.clear();

@@ -5,6 +5,7 @@
 #include <WidgetUtil.h>
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QTableWidget>
 
 DeviceRowChecks::DeviceRowChecks(QWidget *headerParent, QObject *parent)
@@ -35,15 +36,33 @@ CheckboxHeader *DeviceRowChecks::header(uint gid)
     return box;
 }
 
+QCheckBox *DeviceRowChecks::boxIn(const QWidget *cell)
+{
+    return cell ? cell->findChild<QCheckBox *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
 void DeviceRowChecks::addRowBox(QTableWidget *table, int row, int column, bool enabled)
 {
-    auto *box = qobject_cast<QCheckBox *>(table->cellWidget(row, column));
+    QCheckBox *box = boxIn(table->cellWidget(row, column));
     if (!box) {
         box = new QCheckBox;
-        box->setFocusPolicy(Qt::NoFocus);
+        // Tab reaches it; a click leaves the focus where it was.
+        box->setFocusPolicy(Qt::TabFocus);
         TableUtil::setTransparentCheckbox(box);
         WidgetUtil::setCheckboxStyle(box);
-        table->setCellWidget(row, column, box);
+        // In a cell widget of its own that takes no focus: a table gives the
+        // focus to a cell's widget when its current cell moves there, and
+        // moves the current cell, with its selection command, when that
+        // widget gets the focus, which in a table of several selected rows
+        // toggled the row as Tab passed or a box was clicked.
+        auto *cell = new QWidget;
+        cell->setFocusPolicy(Qt::NoFocus);
+        cell->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 0);"));
+        auto *layout = new QHBoxLayout(cell);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(box);
+        table->setCellWidget(row, column, cell);
     }
     // forgetRows cut the links of a reused box.
     connect(box, &QCheckBox::clicked, this, &DeviceRowChecks::rowClicked, Qt::UniqueConnection);

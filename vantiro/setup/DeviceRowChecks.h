@@ -33,6 +33,8 @@ public:
     void forgetRows();
 
     QList<QCheckBox *> rowBoxes() const { return rows; }
+    // The row box a cell widget of the check column holds, or null.
+    static QCheckBox *boxIn(const QWidget *cell);
     QList<int> checkedRows() const;
     int checkedCount() const { return checkedRows().size(); }
     // The first checked row, or -1.

@@ -177,9 +177,23 @@ void DialogAutoSearchDevice::emptyTable()
 
 void DialogAutoSearchDevice::setSearchControlsEnabled(bool on)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(toolButtonRefresh), static_cast<QWidget *>(radioAll),
-                            static_cast<QWidget *>(radioBraxel), static_cast<QWidget *>(radioNDI)})
+    const QList<QWidget *> controls{toolButtonRefresh, radioAll, radioBraxel, radioNDI};
+    // The control with the focus (a filter chosen by an arrow key, Refresh)
+    // hands it on as it is disabled; it takes it back when the search ends,
+    // unless the operator moved it meanwhile, so the keyboard stays where
+    // the operator was.
+    if (!on && !focusBeforeSearch && controls.contains(focusWidget()))
+        focusBeforeSearch = focusWidget();
+    for (QWidget *widget : controls)
         widget->setEnabled(on);
+    if (!on && focusBeforeSearch && !focusHandedTo)
+        focusHandedTo = focusWidget();
+    if (on && focusBeforeSearch) {
+        if (focusWidget() == focusHandedTo.data())
+            focusBeforeSearch->setFocus(Qt::OtherFocusReason);
+        focusBeforeSearch = nullptr;
+        focusHandedTo = nullptr;
+    }
 }
 
 void DialogAutoSearchDevice::searchDevice()

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 
@@ -91,6 +92,10 @@ private:
     DialogBusSubscription *bus = nullptr;
     bool searching = false;
     bool refreshPending = false;
+    // The search control that had the focus as a search disabled it, and
+    // where the focus went then.
+    QPointer<QWidget> focusBeforeSearch;
+    QPointer<QWidget> focusHandedTo;
     int searchesRun = 0;
     int searchDepth = 0;
     int deepestSearch = 0;

@@ -2,7 +2,10 @@
 
 #include <AppGlobals.h>
 #include <AppLog.h>
+#include <FocusMark.h>
 #include <IpUtilityLauncher.h>
+#include <KeyboardRules.h>
+#include <LinkLabel.h>
 #include <TableUtil.h>
 #include <VantiroResources.h>
 #include <WidgetUtil.h>
@@ -152,6 +155,10 @@ DialogShowIPConflictMessage::DialogShowIPConflictMessage(QWidget *parent) : QDia
     layoutUtil.setScrollAreaStyle(scrollArea_2);
     initWindow();
     setAttribute(Qt::WA_DeleteOnClose);
+    // The keyboard as in the windows loaded from forms: the framing scroll
+    // areas take no focus, and the control with the focus shows it.
+    KeyboardRules::serveForm(this);
+    FocusMark::install(this);
 }
 
 DialogShowIPConflictMessage::~DialogShowIPConflictMessage() = default;
@@ -195,11 +202,9 @@ void DialogShowIPConflictMessage::buildWidgetTree()
     scrollArea_2->setWidget(scrollAreaWidgetContents_2);
     verticalLayout_3->addWidget(scrollArea_2);
 
-    labelFixMsg = new QLabel(scrollAreaWidgetContents);
+    labelFixMsg = new LinkLabel(scrollAreaWidgetContents);
     labelFixMsg->setObjectName(QStringLiteral("labelFixMsg"));
     labelFixMsg->setStyleSheet(QStringLiteral("color:#FFFFFF"));
-    labelFixMsg->setTextFormat(Qt::RichText);
-    labelFixMsg->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     labelFixMsg->setOpenExternalLinks(false);
     verticalLayout_3->addWidget(labelFixMsg, 0, Qt::AlignHCenter);
 

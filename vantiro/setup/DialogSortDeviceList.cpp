@@ -113,8 +113,9 @@ DialogSortDeviceList::DialogSortDeviceList(DeviceList deviceList, QWidget *paren
     btnSave->setAutoDefault(false);
     btnSave->setDefault(false);
 
-    // 6.
-    setFocusPolicy(Qt::WheelFocus);
+    // 6. A click or the wheel on the dialog takes the focus from a position
+    // edit; Tab passes the dialog itself, which shows no focus.
+    setFocusPolicy(Qt::FocusPolicy(Qt::WheelFocus & ~Qt::TabFocus));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     WindowTitle::set(this, labelTitle);
     const double scale = Util::getAppScale();

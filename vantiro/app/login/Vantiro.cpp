@@ -694,6 +694,24 @@ void Vantiro::collectSystemInfo()
     }
 }
 
+std::unique_ptr<DialogShowYesNoMessage> Vantiro::makeConsentQuestion()
+{
+    std::unique_ptr<DialogShowYesNoMessage> box(new DialogShowYesNoMessage(nullptr));
+    box->setMessage(tr("User Data Collection"), tr("Is user data collection allowed?"));
+    box->setOkText(tr("Allow"));
+    box->setCancelText(tr("Deny"));
+    // The answer is the operator's to give: Return typed on through the
+    // first log-in must not opt in. The box opens with Deny chosen and
+    // marked, so Return or Space there denies, which stores no consent.
+    box->setCancelAsDefault();
+    box->setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    if (appResolution == 1080)
+        box->resize(400, 380);
+    else
+        box->resize(350, 250);
+    return box;
+}
+
 void Vantiro::askUserDataCollection()
 {
     const QString group = QStringLiteral("GoogleAnalytics");
@@ -701,19 +719,8 @@ void Vantiro::askUserDataCollection()
     if (Util::readSettingInt(group, key, 1) == 0)
         return;
     if (!GoogleAnalyticsManager::isUserDataCollectAgree()) {
-        DialogShowYesNoMessage box(nullptr);
-        box.setMessage(tr("User Data Collection"), tr("Is user data collection allowed?"));
-        box.setOkText(tr("Allow"));
-        box.setCancelText(tr("Deny"));
-        // The answer is the operator's to give: Return typed on through the
-        // first log-in must not opt in.
-        box.setWithoutDefaultButton();
-        box.setMessageAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        if (appResolution == 1080)
-            box.resize(400, 380);
-        else
-            box.resize(350, 250);
-        if (box.exec() == DialogShowYesNoMessage::ResultOk && gaManager) {
+        const std::unique_ptr<DialogShowYesNoMessage> box = makeConsentQuestion();
+        if (box->exec() == DialogShowYesNoMessage::ResultOk && gaManager) {
             gaManager->setUserDataCollectAgree(1);
             collectSystemInfo();
         }

@@ -9,11 +9,14 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
 class ClickableLabel;
 class DBManager;
 class DBUtil;
 class DataHandler;
 class DialogMainPage;
+class DialogShowYesNoMessage;
 class ForgotPassword;
 class MsgHandler;
 class QGridLayout;
@@ -49,6 +52,10 @@ public:
 
     explicit Vantiro(QWidget *parent = nullptr);
     ~Vantiro() override;
+
+    // The first log-in's usage-data question, set up as it is asked (its
+    // answer is read from exec()).
+    static std::unique_ptr<DialogShowYesNoMessage> makeConsentQuestion();
 
     bool checkAccountPassword(PTZAccount &input);
     void initLoginPage();

@@ -118,12 +118,15 @@ def title(x, L, text):
     x.close("item")
 
 
-def push_button(x, name, text, size, radius, focus=True):
+def push_button(x, name, text, size, radius):
     x.open("item")
     x.open("widget", class_="QPushButton", name=name)
     fixed(x, size)
-    if not focus:
-        x.prop("focusPolicy", "enum", "Qt::NoFocus")
+    # Tab reaches it; a click leaves the focus where it was (a field being
+    # edited keeps it). Never the dialog's default: Return in a field must
+    # not press it.
+    x.prop("focusPolicy", "enum", "Qt::TabFocus")
+    x.prop("autoDefault", "bool", "false")
     x.prop("styleSheet", "notr",
            "QPushButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}"
@@ -289,8 +292,8 @@ def cancel_save(x, L):
     x.open("layout", class_="QHBoxLayout", name="horizontalLayout_Buttons")
     margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
     spacer(x, "horizontalSpacer_Buttons")
-    push_button(x, "btnCancel", "Cancel", L["button"], L["radius"], focus=False)
-    push_button(x, "btnSave", "Save", L["button"], L["radius"], focus=False)
+    push_button(x, "btnCancel", "Cancel", L["button"], L["radius"])
+    push_button(x, "btnSave", "Save", L["button"], L["radius"])
     x.close("layout")
     x.close("item")
 
@@ -311,7 +314,7 @@ def list_form(L, form_name, title_text, add_name, add_text, table_name, table_ex
     line_edit(x, L, L["filter_edit"])
     filter_button(x, L)
     spacer(x, "horizontalSpacer")
-    push_button(x, add_name, add_text, L["add_btn"], L["radius"], focus=False)
+    push_button(x, add_name, add_text, L["add_btn"], L["radius"])
     x.close("layout")
     x.close("item")
     x.open("item")

@@ -1,6 +1,7 @@
 #include "FileChooser.h"
 
 #include "FileChooserListModel.h"
+#include "FocusMark.h"
 #include "WidgetUtil.h"
 
 #include <CoreUtil.h>
@@ -72,6 +73,16 @@ void FileChooser::applyLook(QFileDialog *dialog)
     if (const QScreen *screen = dialog->screen())
         size = size.boundedTo(screen->availableSize() * 0.9);
     dialog->resize(size);
+    // A folder chooser's file type list holds only "Directories" and chooses
+    // nothing (Tab passed it by, a control the keyboard never reached).
+    if (dialog->fileMode() == QFileDialog::Directory) {
+        for (const char *name : {"fileTypeCombo", "fileTypeLabel"})
+            if (auto *part = dialog->findChild<QWidget *>(QLatin1String(name)))
+                part->hide();
+    }
+    // Its buttons, lists and drop-lists show the keyboard focus as the
+    // program's own windows do.
+    FocusMark::install(dialog);
 }
 
 QString FileChooser::programFolder()

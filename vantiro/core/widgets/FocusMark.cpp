@@ -3,8 +3,17 @@
 #include "FocusMarkFrame.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextEdit>
 
 namespace {
 // Whether one selector of a style sheet picks the widget with ":focus": its
@@ -70,8 +79,36 @@ bool FocusMark::showsOwnFocus(const QWidget *widget)
     return qApp && sheetShowsFocus(qApp->styleSheet(), widget);
 }
 
+bool FocusMark::wantsMark(const QWidget *widget)
+{
+    if (!widget || widget->isWindow())
+        return false;
+    // A field that takes typing shows its caret.
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->isReadOnly();
+    if (const auto *box = qobject_cast<const QAbstractSpinBox *>(widget))
+        return box->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return edit->isReadOnly();
+    if (const auto *combo = qobject_cast<const QComboBox *>(widget))
+        return !combo->isEditable();
+    // A scroll bar moves with its view, which is the stop.
+    if (qobject_cast<const QScrollBar *>(widget))
+        return false;
+    // A label takes the focus for its links.
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->textInteractionFlags() & Qt::LinksAccessibleByKeyboard;
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QAbstractSlider *>(widget) ||
+           qobject_cast<const QAbstractItemView *>(widget);
+}
+
 bool FocusMark::serves(const QWidget *widget) const
 {
+    // Not a pop-up's (a drop-list's open list): that window shows its own choice.
+    if (widget->window() != form->window())
+        return false;
     for (const QWidget *around = widget->parentWidget(); around; around = around->parentWidget())
         if (around->findChild<FocusMark *>(QString(), Qt::FindDirectChildrenOnly))
             return around == form;
@@ -80,7 +117,7 @@ bool FocusMark::serves(const QWidget *widget) const
 
 void FocusMark::follow(QWidget *now)
 {
-    const bool marked = now && qobject_cast<QAbstractButton *>(now) && serves(now) && !showsOwnFocus(now);
+    const bool marked = now && wantsMark(now) && serves(now) && !showsOwnFocus(now);
     if (frame && (!marked || frame->parentWidget() != now))
         delete frame.data();
     if (marked && !frame)

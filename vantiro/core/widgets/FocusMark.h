@@ -6,13 +6,14 @@
 class FocusMarkFrame;
 class QWidget;
 
-// Shows which button of a form has the keyboard focus, so that Return or
-// Space is not pressed on a button nobody sees: a frame (FocusMarkFrame) over
-// the focused tool or push button, check box or radio button (whose own focus
-// look under the program's style sheets is a faint tint), gone as the focus
-// leaves it. Buttons made
-// after the form was loaded (a table row's menu button) are served too. A
-// button whose style sheets give it a look of its own while it has the focus
+// Shows which control of a form has the keyboard focus, so that Return, Space
+// or an arrow key is not pressed on a control nobody sees: a frame
+// (FocusMarkFrame) over the focused button, check box or radio button (whose
+// own focus look under the program's style sheets is a faint tint), drop-list,
+// slider, table or list, or read-only text, gone as the focus leaves it. A
+// field that takes typing shows its caret instead. Controls made after the
+// form was loaded (a table row's menu button or drop-list) are served too. A
+// control whose style sheets give it a look of its own while it has the focus
 // keeps that look alone. A child of the form it serves.
 class FocusMark : public QObject
 {
@@ -24,6 +25,9 @@ public:
     // Whether a style sheet of the widget, of a widget around it or of the
     // application has a rule for it (by class or name) with ":focus".
     static bool showsOwnFocus(const QWidget *widget);
+    // Whether the widget, once it has the focus, gets the frame: a control
+    // that neither shows a caret nor its own focus look.
+    static bool wantsMark(const QWidget *widget);
 
 private:
     explicit FocusMark(QWidget *form);

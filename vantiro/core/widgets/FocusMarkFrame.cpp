@@ -1,17 +1,48 @@
 #include "FocusMarkFrame.h"
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QPainter>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
-FocusMarkFrame::FocusMarkFrame(QWidget *button) : QWidget(button)
+FocusMarkFrame::FocusMarkFrame(QWidget *control) : QWidget(control)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    setGeometry(button->rect());
-    button->installEventFilter(this);
+    setGeometry(area(control));
+    control->installEventFilter(this);
     raise();
     show();
+}
+
+QRect FocusMarkFrame::area(const QWidget *control)
+{
+    const bool radio = qobject_cast<const QRadioButton *>(control) != nullptr;
+    const auto *box = radio ? nullptr : qobject_cast<const QCheckBox *>(control);
+    if (!radio && !box)
+        return control->rect();
+    const auto *button = static_cast<const QAbstractButton *>(control);
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QStyle *style = button->style();
+    QRect marked =
+        style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
+    if (!option.text.isEmpty()) {
+        const QRect contents = style->subElementRect(
+            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+        marked |= style->itemTextRect(button->fontMetrics(), contents,
+                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                      button->isEnabled(), option.text);
+    }
+    // Clear of the box and the letters, within the control.
+    const int room = lineWidth() + 2;
+    return marked.adjusted(-room, -room, room, room).intersected(control->rect());
 }
 
 QColor FocusMarkFrame::colour()
@@ -26,8 +57,18 @@ int FocusMarkFrame::lineWidth()
 
 bool FocusMarkFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect());
+    if (watched == parentWidget()) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::StyleChange:
+        case QEvent::FontChange:
+        case QEvent::LayoutDirectionChange:
+            setGeometry(area(parentWidget()));
+            break;
+        default:
+            break;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,5 +1,6 @@
 #include "KeyboardRules.h"
 
+#include "RadioGroupKeys.h"
 #include "TableFocusFollower.h"
 
 #include <QAbstractSpinBox>
@@ -86,6 +87,7 @@ void KeyboardRules::install()
         return;
     installed = new KeyboardRules(qApp);
     qApp->installEventFilter(installed);
+    RadioGroupKeys::install();
 }
 
 void KeyboardRules::serveForm(QWidget *form)

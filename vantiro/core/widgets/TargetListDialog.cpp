@@ -1,6 +1,7 @@
 #include "TargetListDialog.h"
 
 #include "CustComboBox.h"
+#include "FocusMark.h"
 #include "FormChild.h"
 #include "TableUtil.h"
 #include "TargetEditorDialog.h"
@@ -108,6 +109,11 @@ TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listS
 
 TargetListDialog::~TargetListDialog()
 {
+    // Only QWidget's destructor, after this one, hides a dialog taken down
+    // while shown, and the field that has the focus then reports its
+    // leaving: to a dialog half gone by then.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     delete filterWidget;
     filterWidget = nullptr;
     delete modifyDialog.data();
@@ -177,7 +183,11 @@ void TargetListDialog::createFilterWidget()
     auto *apply = new QPushButton(setup.applyText, filterWidget);
     apply->setObjectName(QStringLiteral("btnApply"));
     apply->setMinimumSize(FormChild::layoutValue(180, 117), FormChild::layoutValue(34, 22));
-    apply->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it after the boxes; a click leaves the focus where it was.
+    // Never the dialog's default: Return in the filter line applies by
+    // itself.
+    apply->setFocusPolicy(Qt::TabFocus);
+    apply->setAutoDefault(false);
     connect(apply, &QPushButton::clicked, this, &TargetListDialog::clickBtnFilter);
     buttonPart->addStretch();
     buttonPart->addWidget(apply);
@@ -187,6 +197,9 @@ void TargetListDialog::createFilterWidget()
     const double scale = Util::getAppScale();
     for (QWidget *child : filterWidget->findChildren<QWidget *>())
         util.setLanguageFont(child, 13.5 * scale);
+    // The panel lies over the form, outside it: its boxes and Apply show the
+    // focus as the form's controls do.
+    FocusMark::install(filterWidget);
 }
 
 void TargetListDialog::handleFilterCheckStateChanged(int state)
@@ -226,12 +239,24 @@ void TargetListDialog::on_btnFilter_clicked()
     filterWidget->setGeometry(below.x(), below.y() + FormChild::layoutValue(2, 0), size.width(), size.height());
     filterWidget->show();
     filterWidget->raise();
+    // Opened from the keyboard, the focus goes into the panel, to its first
+    // box (its boxes and Apply come last in the Tab order); Tab out of it, or
+    // the focus anywhere else in the form, closes it.
+    if (btnFilter->hasFocus())
+        if (auto *first = filterWidget->findChild<QCheckBox *>())
+            first->setFocus(Qt::TabFocusReason);
 }
 
 void TargetListDialog::clickBtnFilter()
 {
-    if (filterWidget)
+    if (filterWidget) {
+        // Applied from the keyboard in the panel: the focus goes back to the
+        // button that opened it, not on to wherever Qt would hand it.
+        const bool inPanel = filterWidget->isAncestorOf(focusWidget());
         filterWidget->hide();
+        if (inPanel && btnFilter)
+            btnFilter->setFocus(Qt::OtherFocusReason);
+    }
     applyFilter(lineEditFilter ? lineEditFilter->text() : QString());
     sendStatistics(QStringLiteral("FilterApply"), filterApplyStatus());
 }

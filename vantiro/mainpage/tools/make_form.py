@@ -153,9 +153,13 @@ def spacer(horizontal=True, w=0, h=0, kind="Expanding"):
             "</spacer>")
 
 
+# Tab reaches the page's buttons, radio buttons and slider; a click leaves
+# the focus where it was (a preset number being typed keeps it).
+TAB_ONLY = prop("focusPolicy", "<enum>Qt::TabFocus</enum>")
+
+
 def button(name, text, w=None, h=None, cls="QPushButton", tip=None, style=BUTTON, points=11):
-    props = [string("text", text), string("styleSheet", style), font(points),
-             prop("focusPolicy", "<enum>Qt::NoFocus</enum>")]
+    props = [string("text", text), string("styleSheet", style), font(points), TAB_ONLY]
     if w and h:
         props += fixed(w, h)
     elif h:
@@ -189,8 +193,7 @@ def divider(name, w, h):
 
 
 def radio(name, text):
-    return widget("QRadioButton", name, [string("text", text), string("styleSheet", RADIO), font(10),
-                                         prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
+    return widget("QRadioButton", name, [string("text", text), string("styleSheet", RADIO), font(10), TAB_ONLY])
 
 
 # ---- navigation bar ----
@@ -285,7 +288,7 @@ def ptz_widget():
 
     slider = widget("QSlider", "sliderSpeed", [
         prop("orientation", "<enum>Qt::Horizontal</enum>"), number("minimum", 1), number("maximum", 18),
-        number("value", 9), number("pageStep", 1), prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
+        number("value", 9), number("pageStep", 1), TAB_ONLY])
     speed = pair("labelPanTiltSpeed", "Pan / Tilt Speed", "btnDecSpeed", "btnIncSpeed", [item(slider)])
     zoom = pair("labelZoomInOut", "Zoom In / Out", "btnDecZoom", "btnIncZoom", [item(spacer())])
     focus = pair("labelFocusFarNear", "Focus Far / Near", "btnDecFocus", "btnIncFocus",
@@ -305,7 +308,8 @@ def preset_widget():
     for n in range(16):
         r, c = divmod(n, 8)
         preset = button(f"btnPreset_{n + 1}", str(n), 40, 36, style=PRESET_BUTTON)
-        preset = preset.replace("<enum>Qt::NoFocus</enum>", "<enum>Qt::ClickFocus</enum>")
+        # A click gives it the focus too, which shows the preset last used.
+        preset = preset.replace("<enum>Qt::TabFocus</enum>", "<enum>Qt::StrongFocus</enum>")
         grid.append(item(preset, row=r, col=c + 1))
     grid.append(item(button("btnPresetNextPage", "\u203a", 24, 80), row=0, col=9, rowspan=2))
     buttons = widget("QWidget", "widget_PresetButtons", [], gridbox(grid, spacing=4))

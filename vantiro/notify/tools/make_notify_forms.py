@@ -56,7 +56,8 @@ def modify_form(L):
     x.open("item", row=1, column=1)
     x.open("widget", class_="QPushButton", name="btnSettingEmail")
     S.fixed(x, L["button"])
-    x.prop("focusPolicy", "enum", "Qt::NoFocus")
+    x.prop("focusPolicy", "enum", "Qt::TabFocus")
+    x.prop("autoDefault", "bool", "false")
     x.prop("styleSheet", "notr",
            "QPushButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}"
@@ -80,11 +81,12 @@ def modify_form(L):
     return S.editor_end(x, L, 0)
 
 
-def tool_button(x, L, name, text, focus="Qt::NoFocus"):
+def tool_button(x, L, name, text):
+    """A button Tab reaches; a click leaves the focus in the address field."""
     x.open("item")
     x.open("widget", class_="QToolButton", name=name)
     S.fixed(x, L["button"])
-    x.prop("focusPolicy", "enum", focus)
+    x.prop("focusPolicy", "enum", "Qt::TabFocus")
     x.prop("styleSheet", "notr",
            "QToolButton{border-radius:%dpx;background-color:#464646;color:#ffffff;border:0px;}"
            "QToolButton:hover{background-color:#595959;}QToolButton:pressed{background-color:#0599ff;}"
@@ -135,9 +137,8 @@ def mail_form(L):
     S.margins(x, (0, 0, 0, 0), L["row_spacing"] * 2)
     S.spacer(x, "horizontalSpacer_Buttons")
     tool_button(x, L, "toolButtonCancel", "Cancel")
-    # The same word at both sizes. Tab from the address field reaches it (a
-    # click takes no focus from the field).
-    tool_button(x, L, "toolButtonOK", "Save", "Qt::TabFocus")
+    # The same word at both sizes.
+    tool_button(x, L, "toolButtonOK", "Save")
     x.close("layout")
     x.close("item")
     x.close("layout")

@@ -121,13 +121,18 @@ def spacer(name, horizontal=True):
             prop("sizeHint", "<size><width>0</width><height>0</height></size>", stdset=False) + "</spacer>")
 
 
+# Tab reaches the pages' buttons and drop-lists; a click leaves the focus
+# where it was.
+TAB_ONLY = prop("focusPolicy", "<enum>Qt::TabFocus</enum>")
+
+
 def tool(name, text, s):
-    return widget("QToolButton", name, [string("text", text), *fixed(*s["tool"]),
-                                         prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
+    return widget("QToolButton", name, [string("text", text), *fixed(*s["tool"]), TAB_ONLY])
 
 
 def device_page(s):
     add_cell = layout("QGridLayout", "gridLayoutAddDevice", [
+        # Only the list of the Add button over it, which opens it.
         item(widget("CustComboBox", "comboBoxAddDevice", [string("styleSheet", add_menu_style(s)),
                                                            *fixed(*s["tool"]),
                                                            prop("focusPolicy", "<enum>Qt::NoFocus</enum>")]), 0, 0),
@@ -181,13 +186,11 @@ def system_page(s):
                                        size("minimumSize", s["caption"], s["control"][1])])
 
     def combo_box(name, cls="QComboBox"):
-        return widget(cls, name, [string("styleSheet", combo), *fixed(*s["control"]),
-                                  prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
+        return widget(cls, name, [string("styleSheet", combo), *fixed(*s["control"]), TAB_ONLY])
 
     def push(name, text):
         return widget("QPushButton", name, [string("text", text), string("styleSheet", PUSH),
-                                            *fixed(*s["control"]),
-                                            prop("focusPolicy", "<enum>Qt::NoFocus</enum>")])
+                                            *fixed(*s["control"]), TAB_ONLY])
 
     def pair(name, first, second):
         return layout("QHBoxLayout", name, [item(first), item(second), item(spacer(name + "Spacer"))],
@@ -204,8 +207,7 @@ def system_page(s):
                                                              prop("readOnly", "<bool>true</bool>")]),
               widget("QToolButton", "toolButtonSnapshotFolder", [string("text", "..."),
                                                                  string("styleSheet", SMALL_TOOL),
-                                                                 *fixed(*s["small"]),
-                                                                 prop("focusPolicy", "<enum>Qt::NoFocus</enum>")]))),
+                                                                 *fixed(*s["small"]), TAB_ONLY]))),
         (caption("labelLanguage", "Language Selection"), combo_box("comboLanguageSelection")),
         (caption("labelSupportList", "Supported Camera Update"), push("btnUpdateSupportList", "Update")),
         (caption("labelResolutionSetting", "Adjust Resolution"), combo_box("comboResolution")),
