@@ -11,6 +11,7 @@
 #include <DataHandler.h>
 #include <TemplateUtil.h>
 #include <WindowTitle.h>
+#include <WidgetUtil.h>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,9 @@ DialogCruiseSetting::DialogCruiseSetting(int deviceId, QStringList steps, QWidge
 
 DialogCruiseSetting::~DialogCruiseSetting()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     if (cruiseHandler)
         TemplateUtil<PresetCruiseHandler>::release(cruiseHandler);
     if (dataHandler)

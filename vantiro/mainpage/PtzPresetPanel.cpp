@@ -79,6 +79,9 @@ PtzPresetPanel::PtzPresetPanel(Widgets widgets, StackedWidgetView *view, QWidget
 
 PtzPresetPanel::~PtzPresetPanel()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     delete cruiseDelegate;
     cruiseDelegate = nullptr;
     if (presetCruiseHandler)

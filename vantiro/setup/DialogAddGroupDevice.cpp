@@ -19,6 +19,7 @@
 #include <TemplateUtil.h>
 #include <WholeRowsItem.h>
 #include <WindowTitle.h>
+#include <WidgetUtil.h>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,6 +108,9 @@ DialogAddGroupDevice::DialogAddGroupDevice(QList<PTZGroup> groupList, DeviceList
 
 DialogAddGroupDevice::~DialogAddGroupDevice()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     clearTable();
     TemplateUtil<SettingUtil>::release(settingUtil);
     TemplateUtil<DataHandler>::release(dataHandler);

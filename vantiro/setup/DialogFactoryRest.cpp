@@ -59,6 +59,9 @@ DialogFactoryRest::DialogFactoryRest(QWidget *parent) : QDialog(parent)
 
 DialogFactoryRest::~DialogFactoryRest()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     if (cgiUtil)
         TemplateUtil<CgiUtil>::release(cgiUtil);
 }

@@ -38,6 +38,13 @@ DialogGroupAddModify::DialogGroupAddModify(QWidget *parent) : QDialog(parent)
     lineEditGroupName->setFocus(Qt::OtherFocusReason);
 }
 
+DialogGroupAddModify::~DialogGroupAddModify()
+{
+    // A window taken down while shown reports its focused field's leaving only
+    // later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
+}
+
 void DialogGroupAddModify::findWidgets(QWidget *form)
 {
     FormChild formChildren(form, this,

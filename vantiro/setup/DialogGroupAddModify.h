@@ -25,7 +25,7 @@ public:
     static constexpr int ResultAccepted = 80;
 
     explicit DialogGroupAddModify(QWidget *parent = nullptr);
-    ~DialogGroupAddModify() override = default;
+    ~DialogGroupAddModify() override;
 
     void setTitle(const QString &title);
     void setEditMode(bool editing);

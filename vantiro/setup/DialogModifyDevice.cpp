@@ -31,6 +31,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <WidgetUtil.h>
 
 static void initDeviceDialogQrc()
 {
@@ -137,6 +138,9 @@ DialogModifyDevice::DialogModifyDevice(QList<PTZGroup> groups, QWidget *parent)
 
 DialogModifyDevice::~DialogModifyDevice()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     clearGroupRows();
     if (header)
         disconnect(header, nullptr, this, nullptr);

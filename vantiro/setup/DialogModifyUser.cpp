@@ -24,6 +24,7 @@
 #include <QToolButton>
 
 #include <atomic>
+#include <WidgetUtil.h>
 
 static void initUserDialogQrc()
 {
@@ -105,6 +106,9 @@ DialogModifyUser::DialogModifyUser(PTZAccount current, QList<PTZAccount> account
 
 DialogModifyUser::~DialogModifyUser()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     clearRowCheckBoxes();
     // The headers belong to their tables, which go with the dialog.
     for (CheckboxHeader *header : {groupHeader, deviceHeader})

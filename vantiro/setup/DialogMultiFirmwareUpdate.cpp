@@ -238,6 +238,9 @@ DialogMultiFirmwareUpdate::DialogMultiFirmwareUpdate(DeviceList givenDevices, QW
 
 DialogMultiFirmwareUpdate::~DialogMultiFirmwareUpdate()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     refreshTimer.stop();
     if (cgiUtil)
         disconnect(cgiUtil, nullptr, this, nullptr);

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <WidgetUtil.h>
 
 static void initSortDeviceListQrc()
 {
@@ -130,6 +131,9 @@ DialogSortDeviceList::DialogSortDeviceList(DeviceList deviceList, QWidget *paren
 
 DialogSortDeviceList::~DialogSortDeviceList()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     if (eventObject) {
         qApp->removeEventFilter(eventObject);
         disconnect(eventObject, nullptr, this, nullptr);

@@ -61,6 +61,7 @@
 #include <QTranslator>
 
 #include <atomic>
+#include <WidgetUtil.h>
 
 static void initSetupFrameQrc()
 {
@@ -179,8 +180,7 @@ StackedWidgetSetup::~StackedWidgetSetup()
     // 0. QWidget's destructor, which runs after this one, hides the pages and
     // their combo boxes, which then still signal this frame: its own part is
     // gone by then, so nothing below it may reach it any more.
-    for (QObject *child : findChildren<QObject *>())
-        QObject::disconnect(child, nullptr, this, nullptr);
+    WidgetUtil::cutChildLinks(this);
     // 1. Dialogs that still exist (a dialog running exec() returns 0 and is not
     // touched again by its opener, which checks that the frame is still there).
     for (QPointer<QFileDialog> *dialog : {&snapshotFolderDialog, &exportDialog, &importDialog})

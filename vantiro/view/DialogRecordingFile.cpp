@@ -26,6 +26,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <WidgetUtil.h>
 
 namespace {
 const QString SettingGroup = QStringLiteral("RecordingFile");
@@ -105,6 +106,9 @@ DialogRecordingFile::DialogRecordingFile(QWidget *parent) : QDialog(parent)
 
 DialogRecordingFile::~DialogRecordingFile()
 {
+    // First: a window taken down while shown reports its focused field's
+    // leaving only later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
     disconnect(recordingHandler, &RecordingFileHandler::emitUpdateStorageInfo, this,
                &DialogRecordingFile::updateStorageInfo);
     TemplateUtil<RecordingFileHandler>::release(recordingHandler);

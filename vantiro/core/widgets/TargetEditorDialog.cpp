@@ -42,8 +42,7 @@ TargetEditorDialog::~TargetEditorDialog()
     // Only QWidget's destructor, after this one, hides a dialog taken down
     // while shown (the program closing under it), and the field that has the
     // focus then reports its leaving: to a dialog half gone by then.
-    for (QObject *child : findChildren<QObject *>())
-        disconnect(child, nullptr, this, nullptr);
+    WidgetUtil::cutChildLinks(this);
 }
 
 void TargetEditorDialog::setUpEditor()

@@ -30,6 +30,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <WidgetUtil.h>
 
 namespace {
 QString pictureFolder()
@@ -112,8 +113,7 @@ TargetListDialog::~TargetListDialog()
     // Only QWidget's destructor, after this one, hides a dialog taken down
     // while shown, and the field that has the focus then reports its
     // leaving: to a dialog half gone by then.
-    for (QObject *child : findChildren<QObject *>())
-        disconnect(child, nullptr, this, nullptr);
+    WidgetUtil::cutChildLinks(this);
     delete filterWidget;
     filterWidget = nullptr;
     delete modifyDialog.data();

@@ -187,6 +187,12 @@ void WidgetUtil::connectClickableLabel(ClickableLabel *label, QObject *receiver,
         QObject::connect(label, SIGNAL(mouseLeaveWidget()), receiver, leaveSlot);
 }
 
+void WidgetUtil::cutChildLinks(QObject *owner)
+{
+    for (QObject *child : owner->findChildren<QObject *>())
+        QObject::disconnect(child, nullptr, owner, nullptr);
+}
+
 void WidgetUtil::clearTableWidget(QTableWidget *table)
 {
     if (!table)

@@ -59,6 +59,13 @@ public:
     // Deletes every cell widget and item; the row and column counts stay.
     static void clearTableWidget(QTableWidget *table);
 
+    // Cuts every connection from the owner's children to the owner. A window's
+    // destructor calls it first: QWidget's destructor, which runs after it,
+    // hides a window taken down while shown (the program closing under it),
+    // and the field that has the focus then reports its leaving, to a window
+    // whose own part is gone by then.
+    static void cutChildLinks(QObject *owner);
+
     // The program's modal message box (labelMode: message on the label page;
     // whole: the box grows until a long message on that page fits).
     static void showMessage(const QString &title, const QString &text, QWidget *parent,

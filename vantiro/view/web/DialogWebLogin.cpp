@@ -6,6 +6,7 @@
 #include "WebDialogResources.h"
 
 #include <FormChild.h>
+#include <WidgetUtil.h>
 #include <WindowTitle.h>
 
 #include <QLabel>
@@ -59,6 +60,13 @@ DialogWebLogin::DialogWebLogin(QWidget *parent) : QDialog(parent)
     // The sizes may have grown with the fonts.
     setMinimumSize(sizeHint());
     resize(sizeHint());
+}
+
+DialogWebLogin::~DialogWebLogin()
+{
+    // A window taken down while shown reports its focused field's leaving only
+    // later, in QWidget's destructor.
+    WidgetUtil::cutChildLinks(this);
 }
 
 void DialogWebLogin::sendClicked(const QString &name) const

@@ -21,6 +21,7 @@ public:
     static constexpr int ResultCancel = 71;
 
     explicit DialogWebLogin(QWidget *parent = nullptr);
+    ~DialogWebLogin() override;
 
     QString getAccount() const { return account; }
     QString getPassword() const { return password; }
