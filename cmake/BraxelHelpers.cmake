@@ -72,9 +72,11 @@ function(braxel_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 60)
     endif()
-    # Under the sanitizers every program runs two to three times slower.
+    # Under the sanitizers every program runs about three times slower alone,
+    # and the sanitized suite runs twice as many tests as cores: the main
+    # page's tests took 95 s alone there and passed 240 s at ctest -j16.
     if(BRAXEL_SANITIZE)
-        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
+        math(EXPR T_TIMEOUT "${T_TIMEOUT} * 6")
     endif()
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE braxel_test_common ${T_LIBS})

@@ -10,6 +10,7 @@
 #include "SimCamera.h"
 #include "TestLogCapture.h"
 
+#include <SanitizedSlowdown.h>
 #include <WavTestFile.h>
 
 #include <QCryptographicHash>
@@ -675,8 +676,8 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
     // The file is far larger than what the kernel buffers between the two ends
     // (a small receive buffer here, a few MiB of send buffer at most there), so
     // the item's progress follows the stand-in's reads for most of the upload.
-    constexpr int silenceMs = 4000;
-    constexpr qint64 spreadMs = silenceMs * 2;
+    const int silenceMs = 4000 * SanitizedSlowdown::factor();
+    const qint64 spreadMs = silenceMs * 2;
     constexpr int fileBytes = 32 * 1024 * 1024;
     QTcpServer paced;
     QVERIFY(paced.listen(QHostAddress(QStringLiteral("127.0.0.19")), 0));
@@ -730,7 +731,7 @@ void TstCgiLinkItem::progressKeepsLongUploadAlive()
     device.password = QStringLiteral("admin");
     device.cameraModel = familyModel(0);
     auto item = makeItem(CGI_UPLOAD_FIRMWARE, device, path, 60000, silenceMs, 60000);
-    QVERIFY(runToResult(item.get(), 50000));
+    QVERIFY(runToResult(item.get(), int(spreadMs) + 42000));
     QCOMPARE(sink.results.size(), 1);
     QVERIFY2(sink.results.first().error.networkError == 0,
              qPrintable(QStringLiteral("error %1 after %2 progress notices, last %3 %%")

@@ -9,6 +9,8 @@
 #include "TestLogCapture.h"
 
 #include <QRegularExpression>
+#include <SanitizedSlowdown.h>
+
 #include <QtTest>
 
 #include <map>
@@ -747,7 +749,11 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
         slow.times = 10;
         camera(model).http()->addFault(slow);
     }
-    CgiTestHarness harness(40, 20, 20000);
+    // A renewal sends the queries still running again: under the sanitizers
+    // each takes longer than 40 ms, and renewals that close would send them
+    // again and again, beyond the stale age.
+    const int slowdown = SanitizedSlowdown::factor();
+    CgiTestHarness harness(40 * slowdown * slowdown, 20, 20000 * slowdown);
     harness.start();
     const CGI_FUNCTION_TYPE kinds[] = {CGI_DEVICE_INFO,     CGI_AUTHENTICATION_QUERY, CGI_REBOOT,
                                        CGI_GET_STREAM_MODE, CGI_GET_NDI_INFO,         CGI_GET_FRAME_RATE};
@@ -759,7 +765,7 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
         }
         QTest::qWait(15);
     }
-    QVERIFY2(harness.waitForResults(ids.size(), 30000),
+    QVERIFY2(harness.waitForResults(ids.size(), 30000 * slowdown),
              qPrintable(QStringLiteral("%1 of %2").arg(harness.results().size()).arg(ids.size())));
     QTest::qWait(100);
     QCOMPARE(harness.results().size(), ids.size());

@@ -252,6 +252,7 @@ void TstRtspSessionRecording::fileNotCreatedIsRetriedLater()
     QTRY_COMPARE_WITH_TIMEOUT(session->recordingCounters().createFailures, 1, waitMs);
     QElapsedTimer sinceFailure;
     sinceFailure.start();
+    const qint64 packetsAtFailure = session->decodeCounters().packetsRead;
     QVERIFY(!session->isRecording());
     QCOMPARE(changes.size(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -264,7 +265,8 @@ void TstRtspSessionRecording::fileNotCreatedIsRetriedLater()
         QCOMPARE(session->recordingCounters().createFailures, 1);
         QTest::qWait(100);
     }
-    QVERIFY(session->decodeCounters().packetsRead > 40);
+    // However slowly the machine streams just now.
+    QTRY_VERIFY_WITH_TIMEOUT(session->decodeCounters().packetsRead > packetsAtFailure, waitMs);
     // The folder becomes usable: the retry begins a file.
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().mkpath(folder));
