@@ -10,6 +10,7 @@
 #include <MedicalResultCode.h>
 #include <OrvenaSQLServerHandler.h>
 #include <PgTestCluster.h>
+#include <SanitizedSlowdown.h>
 #include <TestLogCapture.h>
 
 #include <QHostAddress>
@@ -367,9 +368,16 @@ OrvenaSQLServerHandler *TstOrvenaSQLServerHandler::startHandler(const Backend &b
         if (!override.at(i).isNull())
             parameters[i] = override.at(i);
     }
+    handler.reset();
+    // Replies the reader before sent from its thread and not yet delivered
+    // belong to no request of this one.
+    QCoreApplication::removePostedEvents(&replyContext, QEvent::MetaCall);
     handler.reset(new OrvenaSQLServerHandler(parameters));
     connect(handler.get(), &OrvenaSQLServerHandler::replyConnectSQLServerState, &replyContext,
             [this](SQLServerReplyInfo reply) { replies << reply; });
+    // A log-in to a server just restarted takes longer there.
+    if (SanitizedSlowdown::factor() > 1)
+        handler->setOdbcTimeoutSeconds(SQLServerObject::DefaultOdbcTimeoutSeconds * SanitizedSlowdown::factor());
     if (start)
         handler->start();
     return handler.get();
