@@ -175,19 +175,28 @@ private slots:
         QTRY_VERIFY(list->model()->rowCount(list->rootIndex()) > 0);
         const QFontMetrics metrics(list->font());
         const int margin = 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+        // The folder model fills sizes and dates from a thread of its own, late
+        // on a busy machine: the columns follow them.
         int cells = 0;
-        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-            for (int column = 1; column < list->model()->columnCount(list->rootIndex()); ++column) {
-                if (list->isColumnHidden(column))
-                    continue;
-                const QString text = list->model()->index(row, column, list->rootIndex()).data().toString();
-                const int need = metrics.horizontalAdvance(text) + margin;
-                QVERIFY2(need <= list->columnWidth(column),
-                         qPrintable(QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(need).arg(
-                             list->columnWidth(column))));
-                ++cells;
+        QString cut;
+        auto allFit = [&] {
+            cells = 0;
+            cut.clear();
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                for (int column = 1; column < list->model()->columnCount(list->rootIndex()); ++column) {
+                    if (list->isColumnHidden(column))
+                        continue;
+                    const QString text = list->model()->index(row, column, list->rootIndex()).data().toString();
+                    const int need = metrics.horizontalAdvance(text) + margin;
+                    if (need > list->columnWidth(column) && cut.isEmpty())
+                        cut = QStringLiteral("\"%1\" needs %2 px, has %3").arg(text).arg(need).arg(
+                            list->columnWidth(column));
+                    ++cells;
+                }
             }
-        }
+            return cut.isEmpty();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(allFit(), qPrintable(cut), 10000);
         QVERIFY(cells >= 3);
     }
 

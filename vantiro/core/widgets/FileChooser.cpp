@@ -57,6 +57,16 @@ void FileChooser::applyLook(QFileDialog *dialog)
         for (int column = 1; column < header->count(); ++column)
             header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
+        // The folder model fills sizes and dates from a thread of its own,
+        // after the rows are shown; the header does not size again for
+        // changed texts, so a date that came late was cut.
+        auto fitTexts = [list] {
+            for (int column = 1; column < list->header()->count(); ++column)
+                list->resizeColumnToContents(column);
+        };
+        QObject::connect(list->model(), &QAbstractItemModel::dataChanged, list, fitTexts, Qt::QueuedConnection);
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, fitTexts, Qt::QueuedConnection);
+        QObject::connect(list->model(), &QAbstractItemModel::layoutChanged, list, fitTexts, Qt::QueuedConnection);
     }
     // The places on the left ("Computer", the home folder) show their whole
     // names (Qt's list is narrower than "Computer" in the program's font),
