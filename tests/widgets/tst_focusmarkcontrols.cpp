@@ -5,7 +5,8 @@
 // list gets none. On a check box or radio button the edge runs round the box
 // and its text, not along the empty room a margin or a stretched layout
 // leaves beside them. Arrow keys move round a group of radio buttons however
-// it is laid out. Offscreen, driven by keys as an operator drives it.
+// it is laid out, and Tab enters one on its chosen button. Offscreen, driven
+// by keys as an operator drives it.
 #include "WidgetTestHelpers.h"
 
 #include <AppUiLoader.h>
@@ -347,6 +348,68 @@ private slots:
             }
             QCOMPARE(at, 0);
         }
+    }
+
+    void tabEntersGroupOnChecked_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("group"); // in reading order
+        QTest::addColumn<int>("checked");
+        QTest::addColumn<bool>("buttonGroup");
+        QTest::newRow("the second of a row") << "controls" << QStringList{"radioButtonAuto", "radioButtonManual"}
+                                             << 1 << false;
+        QTest::newRow("the last of a column") << "groups" << QStringList{"radioAll", "radioGroup", "radioDevice"}
+                                              << 2 << false;
+        QTest::newRow("the middle of a button group in two rows")
+            << "groups" << QStringList{"radioIp", "radioHost", "radioNdi"} << 1 << true;
+    }
+    // Tab and Shift+Tab enter a group of radio buttons on its chosen button,
+    // never on another (where Space would change the choice), also after the
+    // choice was changed by the program while the group kept a stop.
+    void tabEntersGroupOnChecked()
+    {
+        QFETCH(QString, form);
+        QFETCH(QStringList, group);
+        QFETCH(int, checked);
+        QFETCH(bool, buttonGroup);
+        Shown shown(form == QLatin1String("controls") ? ControlsFormUi : GroupsFormUi);
+        QList<QAbstractButton *> buttons;
+        for (const QString &name : group)
+            buttons << shown.child<QAbstractButton>(qPrintable(name));
+        QVERIFY(!buttons.contains(nullptr));
+        if (buttonGroup) {
+            auto *together = new QButtonGroup(&shown.dialog);
+            for (QAbstractButton *button : buttons)
+                together->addButton(button);
+        }
+        // As a dialog shows a stored choice.
+        buttons.at(checked)->setChecked(true);
+        QVERIFY(shown.show());
+        // The group's buttons Tab (or Shift+Tab) stops on, round the window.
+        auto stopsInGroup = [&shown, &buttons](Qt::KeyboardModifiers modifiers) {
+            QList<QAbstractButton *> stops;
+            for (int i = 0; i < 30; ++i) {
+                QTest::keyClick(shown.dialog.windowHandle(), Qt::Key_Tab, modifiers);
+                auto *now = qobject_cast<QAbstractButton *>(focused());
+                if (buttons.contains(now) && !stops.contains(now))
+                    stops << now;
+            }
+            return stops;
+        };
+        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            QCOMPARE(stopsInGroup(modifiers), QList<QAbstractButton *>{buttons.at(checked)});
+            QVERIFY(buttons.at(checked)->isChecked());
+        }
+        // The program chooses another (a record loaded) after the focus was
+        // in the group.
+        const int other = (checked + 1) % buttons.size();
+        buttons.at(other)->setChecked(true);
+        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+            QCOMPARE(stopsInGroup(modifiers), QList<QAbstractButton *>{buttons.at(other)});
+        // Space on the stop keeps the choice.
+        QVERIFY(shown.tabTo(buttons.at(other)));
+        shown.key(Qt::Key_Space);
+        QVERIFY(buttons.at(other)->isChecked());
     }
 };
 

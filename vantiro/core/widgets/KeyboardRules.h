@@ -27,7 +27,8 @@ class QWidget;
 //   password) does that alone;
 // - tables keep their current row on the control that has the focus
 //   (TableFocusFollower);
-// - arrow keys move round a group of radio buttons (RadioGroupKeys);
+// - arrow keys move round a group of radio buttons, and Tab enters one on
+//   its checked button (RadioGroupKeys);
 // - a form's scroll areas, which only frame the form and show no focus, take
 //   none: Tab passes them, and a click beside the controls leaves the focus
 //   where it was.

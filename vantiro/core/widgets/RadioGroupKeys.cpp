@@ -11,8 +11,15 @@
 namespace {
 QPointer<RadioGroupKeys> installed;
 
-// The usable buttons of the radio button's group, in reading order.
-QList<QAbstractButton *> groupOf(QAbstractButton *button)
+// Tab or Shift+Tab as Qt takes it to move the focus.
+bool isTabKey(const QKeyEvent *key)
+{
+    return (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+// Every button of the radio button's group, itself included.
+QList<QAbstractButton *> wholeGroupOf(QAbstractButton *button)
 {
     QList<QAbstractButton *> members;
     if (QButtonGroup *group = button->group()) {
@@ -26,6 +33,13 @@ QList<QAbstractButton *> groupOf(QAbstractButton *button)
             if (sibling->autoExclusive() && sibling->isCheckable() && !sibling->group())
                 members << sibling;
     }
+    return members;
+}
+
+// The usable buttons of the radio button's group, in reading order.
+QList<QAbstractButton *> groupOf(QAbstractButton *button)
+{
+    QList<QAbstractButton *> members = wholeGroupOf(button);
     QWidget *window = button->window();
     members.erase(std::remove_if(members.begin(), members.end(),
                                  [button, window](QAbstractButton *member) {
@@ -40,6 +54,29 @@ QList<QAbstractButton *> groupOf(QAbstractButton *button)
         return pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x();
     });
     return members;
+}
+
+// Makes the checked button of every group in the window its only Tab stop,
+// so that Tab enters a group on the chosen button (Qt keeps the stop on the
+// button that last had the focus, and on every button of a group that never
+// had it, so Tab came in on the first one and Space there changed the choice).
+// A group whose checked button cannot take the focus, or with none checked,
+// is left as Qt keeps it.
+void tabStopsOnChecked(QWidget *window)
+{
+    const QList<QRadioButton *> radios = window->findChildren<QRadioButton *>();
+    for (QRadioButton *checked : radios) {
+        if (!checked->isChecked() || !checked->isVisibleTo(window) || !checked->isEnabled() ||
+            !(checked->focusPolicy() & Qt::ClickFocus))
+            continue;
+        for (QAbstractButton *member : wholeGroupOf(checked)) {
+            const Qt::FocusPolicy policy = member->focusPolicy();
+            if (member == checked)
+                member->setFocusPolicy(Qt::FocusPolicy(policy | Qt::TabFocus));
+            else if (member->isCheckable() && (policy & Qt::TabFocus))
+                member->setFocusPolicy(Qt::FocusPolicy(policy & ~Qt::TabFocus));
+        }
+    }
 }
 } // namespace
 
@@ -87,6 +124,12 @@ QAbstractButton *RadioGroupKeys::target(QAbstractButton *button, const QKeyEvent
 
 bool RadioGroupKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    // Before Qt picks the next stop: on Tab, and as a window shows (it gives
+    // the focus to its first stop).
+    if (watched->isWidgetType() &&
+        ((event->type() == QEvent::Show && static_cast<QWidget *>(watched)->isWindow()) ||
+         (event->type() == QEvent::KeyPress && isTabKey(static_cast<QKeyEvent *>(event)))))
+        tabStopsOnChecked(static_cast<QWidget *>(watched)->window());
     if (event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *button = qobject_cast<QAbstractButton *>(watched);

@@ -11,7 +11,9 @@ class QKeyEvent;
 // moves only towards a button that lies in the key's direction, so Down did
 // nothing in a row of two). The group is the button group's buttons, or the
 // auto-exclusive buttons beside the one with the focus; hidden and disabled
-// ones are passed. An application-wide event filter, installed with the
+// ones are passed. Tab and Shift+Tab enter a group on its checked button
+// (Qt enters it on the button that last had the focus, or on the first of a
+// group never focused). An application-wide event filter, installed with the
 // keyboard rules.
 class RadioGroupKeys : public QObject
 {
