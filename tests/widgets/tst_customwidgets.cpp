@@ -75,6 +75,7 @@ private slots:
     void headerNotCheckableSwallowsPress();
     void headerPressElsewhereGetsBaseHandling();
     void headerSetCheckedEmitsNothing();
+    void headerBoxByKeyboard();
     void headerDrawsStyledIndicator();
 
     void comboPopupPositions_data();
@@ -675,6 +676,34 @@ void TestCustomWidgets::headerPressElsewhereGetsBaseHandling()
     QCOMPARE(sectionPressed.count(), 2);
     QCOMPARE(sectionPressed.at(0).at(0).toInt(), 0);
     QCOMPARE(sectionPressed.at(1).at(0).toInt(), 1);
+}
+
+// Tab reaches the box while it can be ticked, and Space ticks and clears
+// it as a click does; a box that cannot be ticked is no stop.
+void TestCustomWidgets::headerBoxByKeyboard()
+{
+    HeaderTable t;
+    t.table.setTabKeyNavigation(false);
+    t.table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&t.table));
+    QSignalSpy changed(t.header, &CheckboxHeader::checkStausChange);
+    t.table.setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 5 && !t.header->hasFocus(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY(t.header->hasFocus());
+    QTest::keyClick(t.header, Qt::Key_Space);
+    QVERIFY(t.header->isChecked());
+    QTest::keyClick(t.header, Qt::Key_Space);
+    QVERIFY(!t.header->isChecked());
+    QCOMPARE(changed.count(), 2);
+    QCOMPARE(changed.at(0).at(0).toBool(), true);
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
+    // The keyboard's repeats of a held Space tick nothing more.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(t.header, &repeat);
+    QCOMPARE(changed.count(), 2);
+    t.header->setCheckable(false);
+    QVERIFY(!(t.header->focusPolicy() & Qt::TabFocus));
 }
 
 void TestCustomWidgets::headerSetCheckedEmitsNothing()

@@ -5,6 +5,7 @@
 #include <AppGlobals.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -12,6 +13,8 @@
 CheckboxHeader::CheckboxHeader(Qt::Orientation orientation, QWidget *parent)
     : QHeaderView(orientation, parent)
 {
+    // Tab reaches the box; a click on a section leaves the focus where it was.
+    setFocusPolicy(Qt::TabFocus);
 }
 
 int CheckboxHeader::boxSize()
@@ -29,6 +32,7 @@ QRect CheckboxHeader::checkboxRect() const
 void CheckboxHeader::setCheckable(bool on)
 {
     checkable = on;
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
     updateSection(checkSection);
 }
 
@@ -63,9 +67,25 @@ void CheckboxHeader::mousePressEvent(QMouseEvent *event)
     if (logicalIndexAt(event->pos()) == checkSection && checkboxRect().contains(event->pos())) {
         if (!checkable)
             return;
-        checked = !checked;
-        updateSection(checkSection);
-        emit checkStausChange(checked);
+        toggle();
     }
     QHeaderView::mousePressEvent(event);
+}
+
+void CheckboxHeader::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() != Qt::Key_Space || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QHeaderView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (checkable && !event->isAutoRepeat())
+        toggle();
+}
+
+void CheckboxHeader::toggle()
+{
+    checked = !checked;
+    updateSection(checkSection);
+    emit checkStausChange(checked);
 }

@@ -5,6 +5,8 @@
 #include <Util.h>
 
 // A table header with a check box drawn in one section (select all / none).
+// While the box can be ticked the header is a Tab stop (the focus mark frames
+// it) and Space ticks or clears the box, as a click on it does.
 class CheckboxHeader : public QHeaderView
 {
     Q_OBJECT
@@ -28,8 +30,12 @@ signals:
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Ticks or clears the box and says so.
+    void toggle();
+
     Util util;
     bool checked = false;
     int checkSection = 0;
