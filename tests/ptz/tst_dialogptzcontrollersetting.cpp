@@ -14,6 +14,7 @@
 #include <GoogleAnalyticsManager.h>
 #include <Util.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -97,6 +98,8 @@ private slots:
     void commandDuringTest();
     void panTiltOnlyTimesOut();
     void openFailureThenRetry();
+    void returnOnTestKeepsItsFocus_data();
+    void returnOnTestKeepsItsFocus();
     void portListChangeWarnsOnce();
     void noPortSaysSo();
     void saveWritesPortAndSpeed();
@@ -364,6 +367,47 @@ void TstDialogPTZControllerSetting::openFailureThenRetry()
     QCOMPARE(logLines(&dialog).last(),
              QStringLiteral("Open Port Failed!Port=[%1(gone)] Speed=[19200] ").arg(missing));
     QCOMPARE(logs->levelOf(QStringLiteral("Reopen PTZ Controller Error")), 2);
+}
+
+void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus_data()
+{
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("the port fails to open") << false;
+    QTest::newRow("the controller stays silent") << true;
+}
+
+// Tab goes from the speed list straight to Test (the log only reports);
+// Return there runs the test, and however it ends the focus is on Test
+// again, so a second Return tests once more and stores nothing.
+void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus()
+{
+    QFETCH(bool, opens);
+    const QString port = opens ? pty->devicePath() : pty->devicePath() + QStringLiteral("-gone");
+    listPorts({{port, QStringLiteral("pty")}});
+    Util::writeSettingString(Group, QStringLiteral("Port"), port);
+    Util::writeSettingString(Group, QStringLiteral("Speed"), QStringLiteral("9600"));
+    DialogPTZControllerSetting dialog;
+    dialog.setTestTickInterval(20);
+    dialog.setWaitTestFinishSteps(WaitSteps);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, 10000));
+    auto *speed = child<QComboBox>(&dialog, "comboBoxSpeed");
+    auto *test = child<QPushButton>(&dialog, "btnTest");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != speed; ++i)
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(speed));
+    QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
+    const QString failure = opens ? QStringLiteral("Test Failed!") : QStringLiteral("Open Port Failed!");
+    for (int round = 1; round <= 2; ++round) {
+        QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting() && logLines(&dialog).filter(failure).size() == round,
+                                 10000);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
+        QVERIFY(dialog.isVisible());
+    }
+    QVERIFY(logs->matching(QStringLiteral("Save PTZ Controller Setting")).isEmpty());
 }
 
 void TstDialogPTZControllerSetting::portListChangeWarnsOnce()

@@ -129,6 +129,9 @@ void DialogPTZControllerSetting::findWidgets(QWidget *form)
     textBrowser = formChildren.get<QTextBrowser>("textBrowser");
     btnTest = formChildren.get<QPushButton>("btnTest");
     btnSave = formChildren.get<QPushButton>("btnSave");
+    // The test's log only reports: Tab goes from the lists to the buttons (a
+    // click still lets it be scrolled and copied from).
+    textBrowser->setFocusPolicy(Qt::ClickFocus);
     labelTitle->setText(tr("Camera Controller Setting"));
     labelPort->setText(tr("Port"));
     labelSpeed->setText(tr("Speed"));
@@ -211,6 +214,12 @@ void DialogPTZControllerSetting::refreshButtons()
     const bool bothChosen = comboBoxPort->currentIndex() >= 0 && comboBoxSpeed->currentIndex() >= 0;
     btnTest->setEnabled(!testing && bothChosen);
     btnSave->setEnabled(bothChosen);
+    if (testing || !focusBackToTest)
+        return;
+    focusBackToTest = false;
+    // Unless the operator put the focus elsewhere meanwhile.
+    if (btnTest->isEnabled() && focusWidget() == this)
+        btnTest->setFocus(Qt::OtherFocusReason);
 }
 
 void DialogPTZControllerSetting::reportComboPick(const QString &what, QComboBox *combo)
@@ -304,6 +313,13 @@ void DialogPTZControllerSetting::handleTestPort()
         return;
     }
     testing = true;
+    // Disabled with the focus, Test would hand it on to Save, where the next
+    // Return stores the port under test: the dialog holds the focus meanwhile
+    // and Test takes it back when the test ends.
+    if (btnTest->hasFocus()) {
+        focusBackToTest = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     btnTest->setEnabled(false);
     const QString portName = portNameOf(portText);
     const int baudRate = speedText.toInt();

@@ -104,6 +104,8 @@ private:
     QPushButton *btnSave = nullptr;
 
     bool testing = false;
+    // Test had the focus as the running test began: it gets it back at the end.
+    bool focusBackToTest = false;
     QTimer testTimer;
     int tickCount = 0;
     int testTickMs = DefaultTestTickMs;
