@@ -149,6 +149,7 @@ private slots:
     void languageChangeKeepsTheSize();
     void utility_data();
     void utility();
+    void linkByKeyboard();
 
 private:
     int addDevice(const QString &name, const QString &ip, const QString &mac);
@@ -741,10 +742,12 @@ void TstIPConflictMessage::utility()
         QVERIFY(dialog->getUtilityPath().isEmpty());
         const QString lastTried =
             configured.isEmpty() ? program + QStringLiteral("/Ostrelix") : expand(configured);
-        QCOMPARE(logs->levelOf(QStringLiteral("[DialogShowIPConflictMessage::setFixMsg] utilityFullName NOT "
-                                              "existed. path=[%1]")
-                                   .arg(lastTried)),
-                 2);
+        // An expected condition (the helper is not shipped): one warning.
+        const QString missing = QStringLiteral("[DialogShowIPConflictMessage::setFixMsg] utilityFullName NOT "
+                                               "existed. path=[%1]")
+                                    .arg(lastTried);
+        QCOMPARE(logs->levelOf(missing), 3);
+        QCOMPARE(logs->matching(QStringLiteral("utilityFullName NOT existed")).size(), 1);
     }
 
     // Following the link as the label reports it.
@@ -766,6 +769,40 @@ void TstIPConflictMessage::utility()
     emit fix->linkActivated(work + QStringLiteral("/Ostrelix"));
     QTest::qWait(100);
     QVERIFY(!QFile::exists(plantedMarker));
+}
+
+// The framed link is followed by Return, Enter and Space as by a click,
+// whether Tab chose it or the focus came otherwise.
+void TstIPConflictMessage::linkByKeyboard()
+{
+    IpUtilityLauncher::setProgramFolder(QDir::homePath() + QStringLiteral("/no-helper"));
+    addDevice(QStringLiteral("Lobby"), ConflictAddress, QStringLiteral("AA:BB:CC:00:00:02"));
+    addDevice(QStringLiteral("Hall"), ConflictAddress, QStringLiteral("AA:BB:CC:00:00:03"));
+    handler->updateConflictIPMap(0, false);
+    ModalBoxWatcher watcher;
+    auto *dialog = openLikeMainPage(ConflictAddress);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog, 10000));
+    auto *fix = child<QLabel>(dialog, "labelFixMsg");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != fix; ++i)
+        QTest::keyClick(dialog->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fix));
+    const QString told = QStringLiteral("Error|There is no Ostrelix.");
+    int expected = 0;
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter}) {
+        QTest::keyClick(dialog->windowHandle(), key);
+        QVERIFY2(watcher.waitForBoxes(++expected), qPrintable(QString::number(key, 16)));
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(fix));
+    }
+    // The focus given otherwise (a click, the window coming back).
+    fix->clearFocus();
+    fix->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+    QVERIFY(watcher.waitForBoxes(++expected));
+    for (const QString &summary : watcher.summaries())
+        QCOMPARE(summary, told);
+    QVERIFY(dialog->isVisible());
 }
 
 QTEST_MAIN(TstIPConflictMessage)

@@ -275,9 +275,14 @@ void DialogShowIPConflictMessage::setFixMsg()
     utilityFullName = IpUtilityLauncher::find(
         Util::readSettingString(QStringLiteral("Tools"), QStringLiteral("OstrelixPath"), QString()),
         &lastTried);
-    if (utilityFullName.isEmpty())
-        appLog(2, QStringLiteral("[%1] utilityFullName NOT existed. path=[%2]")
+    // The helper is not shipped with the program: its absence is expected,
+    // told once for each place looked at, not at each box and language change.
+    static QString toldMissing;
+    if (utilityFullName.isEmpty() && lastTried != toldMissing) {
+        toldMissing = lastTried;
+        appLog(3, QStringLiteral("[%1] utilityFullName NOT existed. path=[%2]")
                       .arg(QStringLiteral("DialogShowIPConflictMessage::setFixMsg"), lastTried));
+    }
     linkTarget = utilityFullName.isEmpty() ? lastTried : utilityFullName;
 
     const QString program = IpUtilityLauncher::programName();
