@@ -356,10 +356,10 @@ private slots:
         QTest::addColumn<QStringList>("group"); // in reading order
         QTest::addColumn<int>("checked");
         QTest::addColumn<bool>("buttonGroup");
-        QTest::newRow("the second of a row") << "controls" << QStringList{"radioButtonAuto", "radioButtonManual"}
-                                             << 1 << false;
-        QTest::newRow("the last of a column") << "groups" << QStringList{"radioAll", "radioGroup", "radioDevice"}
-                                              << 2 << false;
+        QTest::newRow("the second of a row")
+            << "controls" << QStringList{"radioButtonAuto", "radioButtonManual"} << 1 << false;
+        QTest::newRow("the last of a column")
+            << "groups" << QStringList{"radioAll", "radioGroup", "radioDevice"} << 2 << false;
         QTest::newRow("the middle of a button group in two rows")
             << "groups" << QStringList{"radioIp", "radioHost", "radioNdi"} << 1 << true;
     }
@@ -396,7 +396,8 @@ private slots:
             }
             return stops;
         };
-        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        for (Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
             QCOMPARE(stopsInGroup(modifiers), QList<QAbstractButton *>{buttons.at(checked)});
             QVERIFY(buttons.at(checked)->isChecked());
         }
@@ -404,7 +405,8 @@ private slots:
         // in the group.
         const int other = (checked + 1) % buttons.size();
         buttons.at(other)->setChecked(true);
-        for (Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+        for (Qt::KeyboardModifiers modifiers :
+             {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)})
             QCOMPARE(stopsInGroup(modifiers), QList<QAbstractButton *>{buttons.at(other)});
         // Space on the stop keeps the choice.
         QVERIFY(shown.tabTo(buttons.at(other)));
