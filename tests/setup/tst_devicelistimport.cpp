@@ -526,6 +526,8 @@ void TestDeviceListImport::deleteAllQuestionAnsweredNo()
     QVERIFY(stayed);
     QCOMPARE(driver.boxes.size(), 1);
     QVERIFY(driver.boxes.first().contains("Are you sure you want to delete all?"));
+    // The accounts of type User lose what was given to them: the question says so.
+    QVERIFY(driver.boxes.first().contains("The accounts of type User also lose the cameras and groups"));
     QCOMPARE(model.model()->getPTZDeviceList().size(), 1);
     QCOMPARE(responder->requestCount(), 0);
     QCOMPARE(fileDialogs, 1);

@@ -224,8 +224,10 @@ void TestDeviceListImportMainPage::everyRefusalCountedWithItsReason()
     QCOMPARE(boxes,
              QStringList(
                  {QStringLiteral("Error|") + readErrors,
-                  QStringLiteral("Warning|Are you sure you want to delete all? The original data cannot be "
-                                 "recovered after Delete All. Continue?"),
+                  QStringLiteral("Warning|The accounts of type User also lose the cameras and groups given to "
+                                 "them: they see no camera until they are given the imported ones under "
+                                 "Setup → User.\n\nAre you sure you want to delete all? The original data "
+                                 "cannot be recovered after Delete All. Continue?"),
                   QStringLiteral("Import|Import result: \n\nImport device=[22]\nImport group=[2]\n"
                                  "Added device=[21]\nReplaced device=[0]\nFailed device=[1]\n"
                                  "Added group=[1]\nMerged group=[0]\nFailed group=[1]\n"

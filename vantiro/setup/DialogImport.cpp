@@ -108,8 +108,14 @@ void DialogImport::pressImport()
         // Deleting everything cannot be undone: ask once more.
         DialogShowMessage question(this);
         question.setTextMode(true);
-        question.setMessage(tr("Warning"), tr("Are you sure you want to delete all? The original data cannot "
-                                              "be recovered after Delete All. Continue?"));
+        // The accounts of type User lose what was granted to them with it.
+        question.setMessage(tr("Warning"),
+                            tr("The accounts of type User also lose the cameras and groups given to them: "
+                               "they see no camera until they are given the imported ones under Setup → "
+                               "User.") +
+                                QStringLiteral("\n\n") +
+                                tr("Are you sure you want to delete all? The original data cannot "
+                                   "be recovered after Delete All. Continue?"));
         if (question.exec() != DialogShowMessage::ResultOk)
             return;
     }
