@@ -227,6 +227,37 @@ private slots:
         QCOMPARE(english, expected);
     }
 
+    // Every text the English file words anew is translated in each language
+    // as well, also one that needs no translation by itself (the summary's
+    // "%1=[%2]" line, which English shows as "%1: %2."): a language that
+    // kept the source's form showed the import result in the old words.
+    void englishCorrectionsTranslated_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("zh_TW") << "zh_TW";
+        QTest::newRow("ko_KR") << "ko_KR";
+    }
+
+    void englishCorrectionsTranslated()
+    {
+        QFETCH(QString, locale);
+        const QList<Message> entries = TranslationCatalog::readTs(
+            SourceDir + QStringLiteral("/vantiro/app/translations/Vantiro_en_US.ts"));
+        QVERIFY(entries.size() > 50);
+        QTranslator translator;
+        const QString qm = QStringLiteral("%1/vantiro/Vantiro_%2.qm").arg(BinaryDir, locale);
+        QVERIFY2(translator.load(qm), qPrintable(qm));
+        QStringList faults;
+        for (const Message &m : entries) {
+            if (m.source == QLatin1String("ID_LANGUAGE"))
+                continue;
+            const QString text = translator.translate(m.context.toUtf8(), m.source.toUtf8());
+            if (text.isEmpty() || text == m.source)
+                faults << QStringLiteral("[%1] \"%2\"").arg(m.context, m.source.left(80));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     // Every entry of the English file: a text of the code (a stale key shows
     // nothing), translated, with the source's markers, line breaks and the
     // spaces at its ends.

@@ -163,11 +163,11 @@
     </message>
     <message>
         <source>Current added device</source>
-        <translation>현재 추가된 장치</translation>
+        <translation>현재 저장된 장치</translation>
     </message>
     <message>
         <source>Current added group</source>
-        <translation>현재 추가된 그룹</translation>
+        <translation>현재 저장된 그룹</translation>
     </message>
     <message>
         <source>Import Data</source>
@@ -175,11 +175,11 @@
     </message>
     <message>
         <source>Import device</source>
-        <translation>장치 가져오기</translation>
+        <translation>파일의 장치</translation>
     </message>
     <message>
         <source>Import group</source>
-        <translation>그룹 가져오기</translation>
+        <translation>파일의 그룹</translation>
     </message>
     <message>
         <source>Import</source>
@@ -204,7 +204,8 @@
     <message>
         <source>%1=[%2]
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2
+</translation>
     </message>
     <message>
         <source>Import result: 
@@ -222,7 +223,7 @@
     </message>
     <message>
         <source>Failed device</source>
-        <translation>실패한 장치</translation>
+        <translation>가져오지 못한 장치</translation>
     </message>
     <message>
         <source>Added group</source>
@@ -234,7 +235,7 @@
     </message>
     <message>
         <source>Failed group</source>
-        <translation>실패한 그룹</translation>
+        <translation>가져오지 못한 그룹</translation>
     </message>
     <message>
         <source>Delete device</source>
@@ -571,11 +572,11 @@
     </message>
     <message>
         <source>Please at least select one schedule.</source>
-        <translation>일정을 하나 이상 선택하세요.</translation>
+        <translation>요일을 하나 이상 선택하세요.</translation>
     </message>
     <message>
         <source>Please at least select one request.(On/Off)</source>
-        <translation>동작을 하나 이상 선택하세요.(켜기/끄기)</translation>
+        <translation>켜는 시간, 끄는 시간, 재시작 시간 중 하나 이상을 선택하세요.</translation>
     </message>
     <message>
         <source>Please at least select one group.</source>
@@ -822,6 +823,10 @@
     <message>
         <source>Warning</source>
         <translation>경고</translation>
+    </message>
+    <message>
+        <source>The accounts of type User also lose the cameras and groups given to them: they see no camera until they are given the imported ones under Setup → User.</source>
+        <translation>유형이 &quot;사용자&quot;인 계정도 할당된 카메라와 그룹을 잃습니다: &quot;설정 → 사용자&quot;에서 가져온 카메라를 할당받기 전까지는 카메라가 보이지 않습니다.</translation>
     </message>
     <message>
         <source>Are you sure you want to delete all? The original data cannot be recovered after Delete All. Continue?</source>
@@ -1535,11 +1540,11 @@
     </message>
     <message>
         <source>ErrorFolderPath</source>
-        <translation>폴더 경로 오류</translation>
+        <translation>녹화 폴더에 쓸 수 없습니다.</translation>
     </message>
     <message>
         <source>InsufficientSpace</source>
-        <translation>공간 부족</translation>
+        <translation>녹화에 필요한 여유 공간이 부족합니다.</translation>
     </message>
     <message>
         <source>Sorry, this model doesn&apos;t support
@@ -1822,7 +1827,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>Find account error</source>
-        <translation>계정을 찾지 못했습니다</translation>
+        <translation>계정을 찾지 못했습니다.</translation>
     </message>
     <message>
         <source>Please enter user name.</source>
@@ -1838,7 +1843,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>E-Mail has already existed.</source>
-        <translation>이미 있는 이메일입니다.</translation>
+        <translation>이미 사용 중인 이메일 주소입니다.</translation>
     </message>
     <message>
         <source>Password is not matched.</source>
@@ -1846,7 +1851,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>UserName has already existed.</source>
-        <translation>이미 있는 사용자 이름입니다.</translation>
+        <translation>이미 사용 중인 사용자 이름입니다.</translation>
     </message>
     <message>
         <source>Error</source>
@@ -2123,11 +2128,11 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     </message>
     <message>
         <source>Failed to dowload auto cfg</source>
-        <translation>자동 업데이트 설정 파일을 내려받지 못했습니다</translation>
+        <translation>펌웨어 목록을 내려받지 못했습니다</translation>
     </message>
     <message>
         <source>Failed to parse auto cfg</source>
-        <translation>자동 업데이트 설정 파일을 분석하지 못했습니다</translation>
+        <translation>펌웨어 목록을 읽지 못했습니다</translation>
     </message>
     <message>
         <source>Failed to recognize camera FW ver</source>
@@ -3172,7 +3177,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Update password to database Fail!</source>
-        <translation>데이터베이스의 비밀번호를 업데이트하지 못했습니다!</translation>
+        <translation>새 비밀번호를 저장하지 못했습니다.</translation>
     </message>
     <message>
         <source>Enter your e-mail to get a your password</source>
@@ -3256,11 +3261,11 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>This device&apos;s IP is already existing.</source>
-        <translation>이 장치의 IP가 이미 있습니다.</translation>
+        <translation>이 장치의 IP 주소는 이미 사용 중입니다.</translation>
     </message>
     <message>
         <source>This device&apos;s hostname is already existing.</source>
-        <translation>이 장치의 호스트 이름이 이미 있습니다.</translation>
+        <translation>이 장치의 호스트 이름은 이미 사용 중입니다.</translation>
     </message>
     <message>
         <source>The number of devices in a group exceeds the maximum number supported</source>
@@ -3284,15 +3289,15 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Add group date Fail.</source>
-        <translation>그룹 데이터를 추가하지 못했습니다.</translation>
+        <translation>그룹을 추가하지 못했습니다.</translation>
     </message>
     <message>
         <source>Update group date Fail.</source>
-        <translation>그룹 데이터를 업데이트하지 못했습니다.</translation>
+        <translation>그룹을 변경하지 못했습니다.</translation>
     </message>
     <message>
         <source>Delete User date Fail.</source>
-        <translation>사용자 데이터를 삭제하지 못했습니다.</translation>
+        <translation>사용자를 삭제하지 못했습니다.</translation>
     </message>
 </context>
 <context>

@@ -163,11 +163,11 @@
     </message>
     <message>
         <source>Current added device</source>
-        <translation>目前已新增的裝置</translation>
+        <translation>目前已儲存的裝置</translation>
     </message>
     <message>
         <source>Current added group</source>
-        <translation>目前已新增的群組</translation>
+        <translation>目前已儲存的群組</translation>
     </message>
     <message>
         <source>Import Data</source>
@@ -175,11 +175,11 @@
     </message>
     <message>
         <source>Import device</source>
-        <translation>匯入裝置</translation>
+        <translation>檔案中的裝置</translation>
     </message>
     <message>
         <source>Import group</source>
-        <translation>匯入群組</translation>
+        <translation>檔案中的群組</translation>
     </message>
     <message>
         <source>Import</source>
@@ -204,7 +204,8 @@
     <message>
         <source>%1=[%2]
 </source>
-        <translation type="unfinished"></translation>
+        <translation>%1：%2
+</translation>
     </message>
     <message>
         <source>Import result: 
@@ -222,7 +223,7 @@
     </message>
     <message>
         <source>Failed device</source>
-        <translation>失敗的裝置</translation>
+        <translation>未匯入的裝置</translation>
     </message>
     <message>
         <source>Added group</source>
@@ -234,7 +235,7 @@
     </message>
     <message>
         <source>Failed group</source>
-        <translation>失敗的群組</translation>
+        <translation>未匯入的群組</translation>
     </message>
     <message>
         <source>Delete device</source>
@@ -571,11 +572,11 @@
     </message>
     <message>
         <source>Please at least select one schedule.</source>
-        <translation>請至少選擇一個排程。</translation>
+        <translation>請至少選擇一天。</translation>
     </message>
     <message>
         <source>Please at least select one request.(On/Off)</source>
-        <translation>請至少選擇一項動作。(開/關)</translation>
+        <translation>請至少選擇開機時間、關機時間和重新開機時間其中一項。</translation>
     </message>
     <message>
         <source>Please at least select one group.</source>
@@ -822,6 +823,10 @@
     <message>
         <source>Warning</source>
         <translation>警告</translation>
+    </message>
+    <message>
+        <source>The accounts of type User also lose the cameras and groups given to them: they see no camera until they are given the imported ones under Setup → User.</source>
+        <translation>類型為「使用者」的帳號也會失去已指派給它們的攝影機和群組：在「設定 → 使用者」中指派匯入的攝影機之前，這些帳號看不到任何攝影機。</translation>
     </message>
     <message>
         <source>Are you sure you want to delete all? The original data cannot be recovered after Delete All. Continue?</source>
@@ -1535,11 +1540,11 @@
     </message>
     <message>
         <source>ErrorFolderPath</source>
-        <translation>資料夾路徑錯誤</translation>
+        <translation>無法寫入錄影資料夾。</translation>
     </message>
     <message>
         <source>InsufficientSpace</source>
-        <translation>空間不足</translation>
+        <translation>可用空間不足以錄影。</translation>
     </message>
     <message>
         <source>Sorry, this model doesn&apos;t support
@@ -1822,7 +1827,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>Find account error</source>
-        <translation>尋找帳號錯誤</translation>
+        <translation>找不到帳號。</translation>
     </message>
     <message>
         <source>Please enter user name.</source>
@@ -1838,7 +1843,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>E-Mail has already existed.</source>
-        <translation>電子郵件已存在。</translation>
+        <translation>此電子郵件地址已被使用。</translation>
     </message>
     <message>
         <source>Password is not matched.</source>
@@ -1846,7 +1851,7 @@ audioing and sending.</source>
     </message>
     <message>
         <source>UserName has already existed.</source>
-        <translation>使用者名稱已存在。</translation>
+        <translation>此使用者名稱已被使用。</translation>
     </message>
     <message>
         <source>Error</source>
@@ -2123,11 +2128,11 @@ QTableWidget::item{border-bottom: 1px solid #1a1a1a; padding-left: 9px;}</source
     </message>
     <message>
         <source>Failed to dowload auto cfg</source>
-        <translation>無法下載自動更新設定檔</translation>
+        <translation>無法下載韌體清單</translation>
     </message>
     <message>
         <source>Failed to parse auto cfg</source>
-        <translation>無法解析自動更新設定檔</translation>
+        <translation>無法讀取韌體清單</translation>
     </message>
     <message>
         <source>Failed to recognize camera FW ver</source>
@@ -3172,7 +3177,7 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Update password to database Fail!</source>
-        <translation>將密碼更新至資料庫失敗！</translation>
+        <translation>無法儲存新密碼。</translation>
     </message>
     <message>
         <source>Enter your e-mail to get a your password</source>
@@ -3256,11 +3261,11 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>This device&apos;s IP is already existing.</source>
-        <translation>此裝置的 IP 已存在。</translation>
+        <translation>此裝置的 IP 位址已被使用。</translation>
     </message>
     <message>
         <source>This device&apos;s hostname is already existing.</source>
-        <translation>此裝置的主機名稱已存在。</translation>
+        <translation>此裝置的主機名稱已被使用。</translation>
     </message>
     <message>
         <source>The number of devices in a group exceeds the maximum number supported</source>
@@ -3284,15 +3289,15 @@ QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
     </message>
     <message>
         <source>Add group date Fail.</source>
-        <translation>新增群組資料失敗。</translation>
+        <translation>無法新增群組。</translation>
     </message>
     <message>
         <source>Update group date Fail.</source>
-        <translation>更新群組資料失敗。</translation>
+        <translation>無法變更群組。</translation>
     </message>
     <message>
         <source>Delete User date Fail.</source>
-        <translation>刪除使用者資料失敗。</translation>
+        <translation>無法刪除使用者。</translation>
     </message>
 </context>
 <context>
