@@ -1,12 +1,15 @@
 #include "DarkTheme.h"
 
+#include "FocusMark.h"
 #include "VantiroResources.h"
 #include "WidgetUtil.h"
 
 #include <AppGlobals.h>
 #include <Util.h>
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -31,7 +34,11 @@ public:
         switch (event->type()) {
         case QEvent::Polish:
         case QEvent::StyleChange:
+        case QEvent::ReadOnlyChange:
             if (auto *edit = qobject_cast<QLineEdit *>(watched)) {
+                DarkTheme::edgeFieldFocus(edit);
+                if (event->type() == QEvent::ReadOnlyChange)
+                    break;
                 // Queued: the style sheet sets the palette once more after the
                 // polish event of a window that is being shown.
                 QMetaObject::invokeMethod(
@@ -154,6 +161,33 @@ void DarkTheme::install()
     if (!app->styleSheet().isEmpty())
         app->setStyleSheet(QString());
     app->setStyleSheet(sheet);
+}
+
+const char *DarkTheme::fieldFocusRule()
+{
+    return "QLineEdit:focus{border-color:#0599ff;}";
+}
+
+void DarkTheme::edgeFieldFocus(QLineEdit *edit)
+{
+    // The field of a spin box or an editable drop-list: the box around it
+    // shows the focus.
+    QWidget *box = edit->parentWidget();
+    if (qobject_cast<QAbstractSpinBox *>(box) || qobject_cast<QComboBox *>(box))
+        return;
+    const QString rule = QLatin1String(fieldFocusRule());
+    QString sheet = edit->styleSheet();
+    const bool has = sheet.contains(rule);
+    // Read-only text gets the focus mark of the other controls instead.
+    if (edit->isReadOnly()) {
+        if (has)
+            edit->setStyleSheet(sheet.remove(rule));
+        return;
+    }
+    // A field whose sheets give it a focus look of their own keeps it.
+    if (has || FocusMark::showsOwnFocus(edit))
+        return;
+    edit->setStyleSheet(sheet + rule);
 }
 
 QColor DarkTheme::placeholderColor()

@@ -10,7 +10,8 @@ class QLineEdit;
 // check boxes and radio buttons with visible checked and unchecked states,
 // spin boxes with their arrows (the check-box, radio-button and spin-box
 // sheets of the layout, set on the application, so that a form's own sheet
-// only adds to them), placeholder texts dimmer than typed values, and the
+// only adds to them), placeholder texts dimmer than typed values, the blue
+// edge of the text field that has the focus, and the
 // application font (the family of the language setting). The log-in window
 // installs it at start-up and whenever it reloads its form (a layout change).
 // GUI thread only.
@@ -33,4 +34,10 @@ public:
     // sheet's text colour would otherwise draw them like typed values.
     static QColor placeholderColor();
     static void tintPlaceholder(QLineEdit *edit);
+    // Text fields show the focus by a blue edge, as the cruise, rule and
+    // filter fields' own sheets draw it, whichever sheet styles them: the
+    // field's own sheet gets the rule (it overrides the form's border).
+    // Read-only fields, and those with a focus look of their own, are left.
+    static const char *fieldFocusRule();
+    static void edgeFieldFocus(QLineEdit *edit);
 };
