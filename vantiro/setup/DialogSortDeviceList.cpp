@@ -65,7 +65,9 @@ QString arrowSheet(const QString &kind, const QString &disabledBackground)
                "QLabel{background-color:#464646;image:url(%1moving_%2_normal.png);}"
                "QLabel:hover{background-color:#595959;image:url(%1moving_%2_hover.png);}"
                "QLabel:pressed{background-color:#0599ff;image:url(%1moving_%2_pressed.png);}"
-               "QLabel:disabled{color:#787878;background-color:%3;image:url(%1moving_%2_disable.png);}")
+               "QLabel:disabled{color:#787878;background-color:%3;image:url(%1moving_%2_disable.png);}"
+               // The white edge of the other controls' focus mark.
+               "QLabel:focus{border:2px solid #ffffff;}")
         .arg(folder, kind, disabledBackground);
 }
 } // namespace
@@ -258,6 +260,8 @@ void DialogSortDeviceList::addDeviceRow(int row, const PTZDevice &device, int po
         label->setObjectName(didText);
         label->setFixedSize(arrowSize, arrowSize);
         label->setStyleSheet(arrowSheet(QLatin1String(kind.kind), QLatin1String(kind.disabledBackground)));
+        // A Tab stop: Space or Return moves the row as a click does.
+        label->setFocusPolicy(Qt::TabFocus);
         const bool up = kind.up;
         connect(label, &ClickableLabel::clicked, this, [this, label, up] { moveByArrow(label, up); });
         arrowLayout->addWidget(label);
