@@ -3,10 +3,14 @@
 // it: from the stop a window opens on, Tab visits every enabled, visible
 // button and control of the window (a table's cell controls included) and
 // comes back to that stop; every stop shows that it has the focus (its
-// picture with the focus differs from its picture without); arrow keys move
-// the focus within a group of radio buttons.
+// picture with the focus differs from its picture without, a text field's
+// by its edge); arrow keys move
+// the focus within a group of radio buttons, and Tab enters a group on its
+// chosen button.
 #include "LookCatalogue.h"
 
+#include <CheckboxHeader.h>
+#include <ClickableLabel.h>
 #include <DialogDeviceControlSchedule.h>
 #include <FocusMarkFrame.h>
 #include <TargetListDialog.h>
@@ -61,6 +65,12 @@ QString describe(const QWidget *widget)
 // boxes. Scroll bars and table headers go with their view.
 bool isControl(const QWidget *widget)
 {
+    // A header's "select all" box, and Sort Device's arrows, which move
+    // their row.
+    if (const auto *box = qobject_cast<const CheckboxHeader *>(widget))
+        return box->isCheckable();
+    if (qobject_cast<const ClickableLabel *>(widget) && widget->window()->inherits("DialogSortDeviceList"))
+        return true;
     if (qobject_cast<const QScrollBar *>(widget) || qobject_cast<const QHeaderView *>(widget))
         return false;
     return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QComboBox *>(widget) ||
@@ -127,6 +137,24 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+// A text field that takes typing: a line edit of its own (not the field of
+// a spin box or an editable drop-list), not read-only.
+bool typingField(const QWidget *widget)
+{
+    const auto *edit = qobject_cast<const QLineEdit *>(widget);
+    const QWidget *box = widget->parentWidget();
+    return edit && !edit->isReadOnly() && !qobject_cast<const QAbstractSpinBox *>(box) &&
+           !qobject_cast<const QComboBox *>(box);
+}
+
+// Whether the field's focus look is more than its caret: with no text
+// chosen, the pictures with and without the focus differ by at least half
+// the field's edge (a caret changes a short column of pixels only).
+bool edgeChanges(const QImage &a, const QImage &b)
+{
+    return differingPixels(a, b) >= a.width() + a.height();
+}
+
 struct Walk
 {
     QList<QWidget *> stops;
@@ -159,10 +187,17 @@ Walk walkTab(QWidget *window, int limit)
         for (QWidget *up = now->parentWidget(); up && up != window; up = up->parentWidget())
             if (auto *area = qobject_cast<QScrollArea *>(up))
                 area->ensureWidgetVisible(now, 0, 0);
+        // Text chosen as the focus came would differ as well.
+        if (typingField(now))
+            static_cast<QLineEdit *>(now)->deselect();
         const QImage marked = picture(now);
         now->clearFocus();
         const QImage bare = picture(now);
         now->setFocus(Qt::TabFocusReason);
+        // One look for every text field: the edge, as the caret alone
+        // is easily missed.
+        if (typingField(now) && !edgeChanges(marked, bare))
+            walk.problems << QStringLiteral("%1 shows the focus by its caret alone").arg(describe(now));
         if (differingPixels(marked, bare) < 8) {
             walk.problems << QStringLiteral("%1 shows no mark").arg(describe(now));
             const QString folder = qEnvironmentVariable("TABSTOPS_PICTURES");
@@ -276,6 +311,11 @@ QStringList arrowProblems(QWidget *window)
             problems << QStringLiteral("Tab never reaches %1").arg(describe(group.first()));
             continue;
         }
+        // Tab comes in on the chosen button, where Space changes nothing.
+        for (QAbstractButton *member : group)
+            if (member->isChecked() && QApplication::focusWidget() != member)
+                problems << QStringLiteral("Tab enters the group on %1, not on the chosen %2")
+                                .arg(describe(QApplication::focusWidget()), describe(member));
         const int count = group.size();
         for (int i = 0; i < count; ++i) {
             for (const auto &arrow : arrows) {
@@ -321,6 +361,25 @@ bool tabToNamed(QWidget *window, const QString &name)
     for (int i = 0; i < 120 && !there(); ++i)
         QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
     return there();
+}
+
+// Tab by key to the control of that name; a radio button that is not the
+// chosen one of its group is reached, as the operator reaches it, by Tab into
+// the group and Down on to it.
+bool reachNamed(QWidget *window, const QString &name)
+{
+    auto *radio = window->findChild<QRadioButton *>(name);
+    const QList<QAbstractButton *> group = radio ? radioGroup(radio) : QList<QAbstractButton *>();
+    if (group.size() < 2)
+        return tabToNamed(window, name);
+    auto inGroup = [&group] {
+        return group.contains(qobject_cast<QAbstractButton *>(QApplication::focusWidget()));
+    };
+    for (int i = 0; i < 120 && !inGroup(); ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Tab);
+    for (int i = 0; i < group.size() && inGroup() && QApplication::focusWidget() != radio; ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Down);
+    return QApplication::focusWidget() == radio;
 }
 
 // Notes each modal window that opens over the one under test (its class and
@@ -372,7 +431,9 @@ private slots:
     void finishByKeyboard_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QStringList>("presses"); // controls Tab goes to, each then pressed by Space
+        // The controls Tab (and Down in a radio group) goes to, each then
+        // pressed by Space.
+        QTest::addColumn<QStringList>("presses");
         QTest::addColumn<QString>("outcome");
         QTest::newRow("Cruise Setting saves") << "cruiseSetting" << QStringList{"btnSave"} << "accepted";
         QTest::newRow("a schedule saved")
@@ -412,7 +473,7 @@ private slots:
         ModalCloser closer(top);
         auto *list = qobject_cast<TargetListDialog *>(top);
         for (const QString &control : presses) {
-            QVERIFY2(tabToNamed(top, control), qPrintable(control));
+            QVERIFY2(reachNamed(top, control), qPrintable(control));
             QTest::keyClick(top->windowHandle(), Qt::Key_Space);
             if (control == QLatin1String("btnFilter")) {
                 // The panel opens with the focus on its first box, marked.
