@@ -181,6 +181,21 @@ QWidget *focused()
     return QApplication::focusWidget();
 }
 
+// The form's radio buttons of those names (null for a missing one), put in
+// a button group of their own when asked.
+QList<QAbstractButton *> radioGroup(Shown &shown, const QStringList &names, bool buttonGroup)
+{
+    QList<QAbstractButton *> buttons;
+    for (const QString &name : names)
+        buttons << shown.child<QAbstractButton>(qPrintable(name));
+    if (buttonGroup && !buttons.contains(nullptr)) {
+        auto *together = new QButtonGroup(&shown.dialog);
+        for (QAbstractButton *button : qAsConst(buttons))
+            together->addButton(button);
+    }
+    return buttons;
+}
+
 } // namespace
 
 class TestFocusMarkControls : public QObject
@@ -319,16 +334,10 @@ private slots:
         QFETCH(QStringList, group);
         QFETCH(bool, buttonGroup);
         Shown shown(form == QLatin1String("controls") ? ControlsFormUi : GroupsFormUi);
-        QList<QAbstractButton *> buttons;
-        for (const QString &name : group)
-            buttons << shown.child<QAbstractButton>(qPrintable(name));
+        const QList<QAbstractButton *> buttons = radioGroup(shown, group, buttonGroup);
         QVERIFY(!buttons.contains(nullptr));
-        if (buttonGroup) {
-            auto *together = new QButtonGroup(&shown.dialog);
-            for (QAbstractButton *button : buttons)
-                together->addButton(button);
+        if (buttonGroup)
             buttons.first()->setChecked(true);
-        }
         QVERIFY(shown.show());
         QVERIFY(shown.tabTo(buttons.first()));
         const int count = buttons.size();
@@ -373,15 +382,8 @@ private slots:
         QFETCH(int, checked);
         QFETCH(bool, buttonGroup);
         Shown shown(form == QLatin1String("controls") ? ControlsFormUi : GroupsFormUi);
-        QList<QAbstractButton *> buttons;
-        for (const QString &name : group)
-            buttons << shown.child<QAbstractButton>(qPrintable(name));
+        const QList<QAbstractButton *> buttons = radioGroup(shown, group, buttonGroup);
         QVERIFY(!buttons.contains(nullptr));
-        if (buttonGroup) {
-            auto *together = new QButtonGroup(&shown.dialog);
-            for (QAbstractButton *button : buttons)
-                together->addButton(button);
-        }
         // As a dialog shows a stored choice.
         buttons.at(checked)->setChecked(true);
         QVERIFY(shown.show());
