@@ -124,13 +124,18 @@ QAbstractButton *RadioGroupKeys::target(QAbstractButton *button, const QKeyEvent
 
 bool RadioGroupKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    // The event's type first: the filter also sees objects still being
+    // built, which must not be touched.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::Show)
+        return QObject::eventFilter(watched, event);
     // Before Qt picks the next stop: on Tab, and as a window shows (it gives
     // the focus to its first stop).
     if (watched->isWidgetType() &&
-        ((event->type() == QEvent::Show && static_cast<QWidget *>(watched)->isWindow()) ||
-         (event->type() == QEvent::KeyPress && isTabKey(static_cast<QKeyEvent *>(event)))))
+        (type == QEvent::Show ? static_cast<QWidget *>(watched)->isWindow()
+                              : isTabKey(static_cast<QKeyEvent *>(event))))
         tabStopsOnChecked(static_cast<QWidget *>(watched)->window());
-    if (event->type() != QEvent::KeyPress)
+    if (type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *button = qobject_cast<QAbstractButton *>(watched);
     // Judged where the key lands: the button with the focus.
