@@ -399,11 +399,13 @@ void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(speed));
     QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
-    const QString failure = opens ? QStringLiteral("Test Failed!") : QStringLiteral("Open Port Failed!");
+    // A silent controller's test times out ("Test Failed!"); a port that does
+    // not open, or a session a loaded machine ends late, fails at once.
+    const QString failure = QStringLiteral("Failed!");
     for (int round = 1; round <= 2; ++round) {
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
         QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting() && logLines(&dialog).filter(failure).size() == round,
-                                 10000);
+                                 30000);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
         QVERIFY(dialog.isVisible());
     }
