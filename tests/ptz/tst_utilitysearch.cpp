@@ -387,12 +387,12 @@ void TstUtilitySearch::badAnswersOnTheWire_data()
     const QString m32(32, QLatin1Char('M'));
     const QString n32(32, QLatin1Char('N'));
     const QString f148(148, QLatin1Char('F'));
-    QTest::newRow("model without NUL runs into the name")
+    QTest::newRow("model without NUL ends at its field")
         << mac + QStringLiteral("model=%1 firmware=1.0 name=n").arg(m32)
-        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1n 1.0 n").arg(m32)};
-    QTest::newRow("no NUL up to the last byte")
+        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1 1.0 n").arg(m32)};
+    QTest::newRow("no NUL up to the last byte: each field its own")
         << mac + QStringLiteral("model=%1 name=%2 firmware=%3").arg(m32, n32, f148)
-        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1%2%3 %3 %2%3").arg(m32, n32, f148)};
+        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1 %3 %2").arg(m32, n32, f148)};
 }
 
 void TstUtilitySearch::badAnswersOnTheWire()
