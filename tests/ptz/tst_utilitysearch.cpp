@@ -10,6 +10,7 @@
 // the timer itself.
 #include "DiscoveryDatagram.h"
 #include "DiscoveryTestAnswer.h"
+#include "FileLogLines.h"
 #include "NetnsDiscoveryHost.h"
 #include "NetworkInterfaceMonitor.h"
 #include "TestLogCapture.h"
@@ -95,6 +96,7 @@ private slots:
     void bindFailureKeepsTheSocket();
     void holdersAreCounted();
     void listIsLoggedAtEveryFifthChange();
+    void answerTextsForgeNoLogLine();
 
 private:
     bool ensureNetwork();
@@ -809,6 +811,36 @@ void TstUtilitySearch::listIsLoggedAtEveryFifthChange()
     QVERIFY(logs->contains(QStringLiteral("4 getUtilitySearchCamInfoList Size=[5]")));
     QCOMPARE(logs->count(QStringLiteral("4 utilitySearch List Cam,IP=[192.168.1.30]")), 5);
     QCOMPARE(logs->count(QStringLiteral("4 utilitySearch append Cam,IP=[192.168.1.30]")), 5);
+}
+
+// A camera's model, name and firmware with a CR, an escape sequence and a NEL
+// in them reach the log file as lines of the logger's own form, one a call.
+void TstUtilitySearch::answerTextsForgeNoLogLine()
+{
+    logs->detach(); // the log goes to a file here, as in the program
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        FileLogLines::FileLog log(dir.filePath(QStringLiteral("search.log")));
+        DiscoveryTestAnswer answer;
+        answer.model = "BX\rFATAL\x1b[2K\xc2\x85K100";
+        answer.name = "n\rFATAL        x\x1b[2K\xc2\x85y";
+        answer.firmware = FileLogLines::forgingText().toUtf8();
+        QVERIFY(sendAnswerFromHostA(answer.bytes()));
+        QTRY_COMPARE_WITH_TIMEOUT(search->foundList().size(), 1, WaitMs);
+        answer.name = "m\r\x1b]0;t\x07\xc2\x85z";
+        QVERIFY(sendAnswerFromHostA(answer.bytes()));
+        QTRY_COMPARE_WITH_TIMEOUT(search->foundList().value(0).name, QString::fromUtf8(answer.name), WaitMs);
+
+        const QStringList appended = log.containing(QStringLiteral("utilitySearch append Cam"));
+        QCOMPARE(appended.size(), 1);
+        QVERIFY2(appended.first().contains(QStringLiteral("model=[BX\\rFATAL\\x1b[2K\\x85K100]")),
+                 qPrintable(appended.first()));
+        QCOMPARE(log.containing(QStringLiteral("utilitySearch Update Cam")).size(), 1);
+        QCOMPARE(log.controlLines(), QStringList());
+        QCOMPARE(log.strayLines(), QStringList());
+    }
+    logs->attach();
 }
 
 QTEST_GUILESS_MAIN(TstUtilitySearch)
