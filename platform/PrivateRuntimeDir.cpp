@@ -256,9 +256,10 @@ bool PrivateRuntimeDir::safeAncestors(const QString &dir, QString *resolved, QSt
 
 bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString *error, QString *resolved)
 {
-    return checkedAsText(dir, resolved, error, [repair](const QByteArray &path, QByteArray *real, QString *why) {
-        return isPrivateFolderBytes(path, repair, why, real);
-    });
+    return checkedAsText(dir, resolved, error,
+                         [repair](const QByteArray &path, QByteArray *real, QString *why) {
+                             return isPrivateFolderBytes(path, repair, why, real);
+                         });
 }
 
 QString PrivateRuntimeDir::homeFallback()

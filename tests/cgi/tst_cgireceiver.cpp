@@ -86,6 +86,9 @@ private slots:
 private:
     // Stores a request and links a reply to it, as the sender's signals do.
     qint64 link(int kind, const PTZDevice &device, QNetworkReply *reply, bool fromTimer = false);
+    // Asks the camera for its stream mode through `manager`, whose replies
+    // go straight to the receiver.
+    QNetworkReply *askStreamMode(QNetworkAccessManager &manager, const PTZDevice &device);
 
     std::unique_ptr<CgiReciverHandler> receiver;
     QList<Emission> emissions;
@@ -127,6 +130,16 @@ qint64 TestCgiReceiver::link(int kind, const PTZDevice &device, QNetworkReply *r
     receiver->handleLinkIdDataMap(data);
     receiver->makeReplyLink(reply, data.linkId);
     return data.linkId;
+}
+
+QNetworkReply *TestCgiReceiver::askStreamMode(QNetworkAccessManager &manager, const PTZDevice &device)
+{
+    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
+            &CgiReciverHandler::handleNetworkReply);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
+    return manager.get(request);
 }
 
 void TestCgiReceiver::resultPerKind_data()
@@ -414,12 +427,7 @@ void TestCgiReceiver::directReplyFromManager()
     QVERIFY(camera);
     const PTZDevice device = CgiTestHarness::deviceFor(*camera);
     QNetworkAccessManager manager;
-    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
-            &CgiReciverHandler::handleNetworkReply);
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
-    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply = askStreamMode(manager, device);
     QPointer<QNetworkReply> watch(reply);
     const qint64 linkId = link(CGI_GET_STREAM_MODE, device, reply);
     QTRY_COMPARE(results.size(), 1);
@@ -446,12 +454,7 @@ void TestCgiReceiver::reasonPhraseForgesNoLine()
     camera->http()->addFault(fault);
     const PTZDevice device = CgiTestHarness::deviceFor(*camera);
     QNetworkAccessManager manager;
-    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
-            &CgiReciverHandler::handleNetworkReply);
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
-    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
-    link(CGI_GET_STREAM_MODE, device, manager.get(request));
+    link(CGI_GET_STREAM_MODE, device, askStreamMode(manager, device));
     QTRY_COMPARE(results.size(), 1);
     QVERIFY(results.first().error.errorString.contains(QLatin1Char('\r')));
     const QStringList found = log.containing(QStringLiteral("replyErrorMessage=["));

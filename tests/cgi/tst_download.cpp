@@ -352,8 +352,9 @@ void TstDownload::reasonPhraseForgesNoLine()
     QVERIFY(download(QStringLiteral("/fw.bin"), dir->filePath(QStringLiteral("fw.bin"))));
     QVERIFY(!results.last().success);
     QCOMPARE(log.containing(QStringLiteral("replyErrorMessage=[")).size(), 1);
-    QVERIFY2(log.containing(QStringLiteral("replyErrorMessage=[")).first().contains(QStringLiteral("x\\rFATAL")),
-             qPrintable(log.containing(QStringLiteral("replyErrorMessage=[")).first()));
+    QVERIFY2(
+        log.containing(QStringLiteral("replyErrorMessage=[")).first().contains(QStringLiteral("x\\rFATAL")),
+        qPrintable(log.containing(QStringLiteral("replyErrorMessage=[")).first()));
     QCOMPARE(log.controlLines(), QStringList());
     QCOMPARE(log.strayLines(), QStringList());
 }

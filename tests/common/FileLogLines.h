@@ -31,7 +31,8 @@ inline bool isProgramLine(const QString &line)
 // of its own: a CR and a forged prefix, an erase-line sequence and a NEL.
 inline QString forgingText()
 {
-    return QStringLiteral("x\rFATAL        00:00:00.000 Vantiro : forged\x1b[2K\rCRITICAL     y\u0085MAJOR MSG z");
+    return QStringLiteral(
+        "x\rFATAL        00:00:00.000 Vantiro : forged\x1b[2K\rCRITICAL     y\u0085MAJOR MSG z");
 }
 
 // Attached to the process-wide Scribora from construction to destruction
@@ -92,10 +93,7 @@ public:
         return found;
     }
     // The lines after the banner that contain `part`.
-    QStringList containing(const QString &part) const
-    {
-        return lines().mid(1).filter(part);
-    }
+    QStringList containing(const QString &part) const { return lines().mid(1).filter(part); }
 
 private:
     QString file;

@@ -418,10 +418,11 @@ private slots:
 
         QCOMPARE(PrivateRuntimeDir::path(), tempName());
         QCOMPARE(reports.size(), 1);
-        QVERIFY2(reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
-                     reports[0].contains(shownRuntime) && reports[0].contains(refusal) &&
-                     !reports[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT))),
-                 qPrintable(reports[0]));
+        QVERIFY2(
+            reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
+                reports[0].contains(shownRuntime) && reports[0].contains(refusal) &&
+                !reports[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT))),
+            qPrintable(reports[0]));
         // Nothing of ours was changed.
         struct stat st;
         QVERIFY(::lstat(runtime.constData(), &st) == 0);

@@ -84,8 +84,7 @@ private slots:
         a = Answer();
         a.model = QByteArray(32, 'M');
         row("model fills its field: ends at the field's end", a, true,
-            QStringLiteral(
-                "192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1|Hall A|2.1.0||1")
+            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1|Hall A|2.1.0||1")
                 .arg(QString(32, QLatin1Char('M'))));
 
         a = Answer();

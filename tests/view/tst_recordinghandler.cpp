@@ -292,13 +292,15 @@ void TestRecordingHandler::earlierFolderIsTakenOver_data()
     QTest::addColumn<QString>("earlier"); // the folder an earlier version made
     QTest::addColumn<QString>("current");
     QTest::addColumn<bool>("currentThere");
-    QTest::newRow("line separator") << QStringLiteral("Hall\u2028FATAL") << QStringLiteral("Hall\u2028FATAL_127.0.0.2")
-                                    << "Hall_FATAL_127.0.0.2" << false;
+    QTest::newRow("line separator") << QStringLiteral("Hall\u2028FATAL")
+                                    << QStringLiteral("Hall\u2028FATAL_127.0.0.2") << "Hall_FATAL_127.0.0.2"
+                                    << false;
     QTest::newRow("right-to-left override")
         << QStringLiteral("cam\u202Egpj.exe") << QStringLiteral("cam\u202Egpj.exe_127.0.0.2")
         << "cam_gpj.exe_127.0.0.2" << false;
     QTest::newRow("current name already there: both kept")
-        << QStringLiteral("Hall\u2029x") << QStringLiteral("Hall\u2029x_127.0.0.2") << "Hall_x_127.0.0.2" << true;
+        << QStringLiteral("Hall\u2029x") << QStringLiteral("Hall\u2029x_127.0.0.2") << "Hall_x_127.0.0.2"
+        << true;
 }
 
 // Recordings in a folder an earlier version named with a separator or a

@@ -323,8 +323,8 @@ void RecordingFileHandler::takeOverEarlierFolder(const HeldFolder &root, const P
 {
     const QString where = QStringLiteral("RecordingFileHandler::takeOverEarlierFolder");
     const QString current = deviceFolderNames(device.did, device.cameraName, device.cameraIP).first();
-    const QString earlier = QStringLiteral("%1_%2").arg(earlierFolderPart(device.cameraName),
-                                                        earlierFolderPart(device.cameraIP));
+    const QString earlier =
+        QStringLiteral("%1_%2").arg(earlierFolderPart(device.cameraName), earlierFolderPart(device.cameraIP));
     if (earlier == current || !root.isValid())
         return;
     const QByteArray from = QFile::encodeName(earlier);
@@ -343,9 +343,11 @@ void RecordingFileHandler::takeOverEarlierFolder(const HeldFolder &root, const P
                       .arg(device.did));
         return;
     }
-    if (::renameat2(root.descriptor(), from.constData(), root.descriptor(), to.constData(), RENAME_NOREPLACE) ==
-        0) {
-        appLog(4, QStringLiteral("%1 %2 renamed to %3 ; did = %4").arg(where, shownFrom, shownTo).arg(device.did));
+    if (::renameat2(root.descriptor(), from.constData(), root.descriptor(), to.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        appLog(
+            4,
+            QStringLiteral("%1 %2 renamed to %3 ; did = %4").arg(where, shownFrom, shownTo).arg(device.did));
         return;
     }
     const int error = errno;
