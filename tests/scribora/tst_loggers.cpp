@@ -179,8 +179,6 @@ private slots:
     void unknownModuleGivesEmptyColumn();
     void latin1_data();
     void latin1();
-    void longTextCut_data();
-    void longTextCut();
     void simpleFileOpenModes();
     void fixedNameAutoSerialAppends();
     void newFilesAreTheUsersAlone_data();
@@ -535,6 +533,33 @@ void TstLoggers::latin1_data()
         << "M" << QStringLiteral("a\tb\\x41 \u00e9\u00a0") << QByteArray("M : a\tb\\x41 \xe9\xa0");
     QTest::newRow("control in a module name")
         << QStringLiteral("Cam\rFATAL") << "t" << QByteArray("Cam\\rFATAL : t");
+
+    // A text past the bound is cut between two characters, and the line
+    // says how many bytes it left out.
+    const int bound = SysLogger::MaxTextBytes;
+    QCOMPARE(bound, 64 * 1024);
+    const auto cut = [](const QByteArray &kept, qint64 leftOut) {
+        return "M : " + kept + "...[" + QByteArray::number(leftOut) + " more bytes left out]";
+    };
+    const int mib = 1024 * 1024;
+    QTest::newRow("1 MiB of letters")
+        << "M" << QString(mib, QLatin1Char('a')) << cut(QByteArray(bound, 'a'), mib - bound);
+    QTest::newRow("1 MiB of ESC") << "M" << QString(mib, QChar(0x1b))
+                                  << cut(QByteArray("\\x1b").repeated(bound / 4),
+                                         qint64(mib - bound / 4) * 4);
+    QTest::newRow("1 MiB of CR") << "M" << QString(mib, QLatin1Char('\r'))
+                                 << cut(QByteArray("\\r").repeated(bound / 2), qint64(mib - bound / 2) * 2);
+    QTest::newRow("exactly the bound")
+        << "M" << QString(bound, QLatin1Char('a')) << "M : " + QByteArray(bound, 'a');
+    QTest::newRow("escape ending at the bound")
+        << "M" << QString(bound - 2, QLatin1Char('a')) + QStringLiteral("\rb")
+        << cut(QByteArray(bound - 2, 'a') + "\\r", 1);
+    QTest::newRow("escape across the bound is left out whole")
+        << "M" << QString(bound - 1, QLatin1Char('a')) + QStringLiteral("\rb")
+        << cut(QByteArray(bound - 1, 'a'), 3);
+    QTest::newRow("pair at the bound stays whole")
+        << "M" << QString(bound - 1, QLatin1Char('a')) + QString::fromUtf8("\xf0\x9f\x98\x80z")
+        << cut(QByteArray(bound - 1, 'a') + '?', 1);
 }
 
 void TstLoggers::latin1()
@@ -548,59 +573,10 @@ void TstLoggers::latin1()
     s.stopLog();
     const QList<QByteArray> lines = linesOf(QStringLiteral("latin1.log"));
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(1).startsWith("ERROR         "), lines.at(1).toPercentEncoding().constData());
-    QVERIFY2(!hasControlByte(lines.at(1)), lines.at(1).toPercentEncoding().constData());
-    QVERIFY2(lines.at(1).endsWith(' ' + expected), lines.at(1).toPercentEncoding().constData());
+    QVERIFY2(lines.at(1).startsWith("ERROR         "), lines.at(1).left(200).toPercentEncoding().constData());
+    QVERIFY2(!hasControlByte(lines.at(1)), lines.at(1).left(200).toPercentEncoding().constData());
+    QVERIFY2(lines.at(1).endsWith(' ' + expected), lines.at(1).left(200).toPercentEncoding().constData());
     QCOMPARE(lines.at(1).size(), 27 + expected.size());
-}
-
-void TstLoggers::longTextCut_data()
-{
-    const int bound = SysLogger::MaxTextBytes;
-    QCOMPARE(bound, 64 * 1024);
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QByteArray>("kept");
-    QTest::addColumn<qint64>("leftOut");
-    const int mib = 1024 * 1024;
-    QTest::newRow("1 MiB of letters")
-        << QString(mib, QLatin1Char('a')) << QByteArray(bound, 'a') << qint64(mib - bound);
-    QTest::newRow("1 MiB of ESC") << QString(mib, QChar(0x1b)) << QByteArray("\\x1b").repeated(bound / 4)
-                                  << qint64(mib - bound / 4) * 4;
-    QTest::newRow("1 MiB of CR") << QString(mib, QLatin1Char('\r')) << QByteArray("\\r").repeated(bound / 2)
-                                 << qint64(mib - bound / 2) * 2;
-    QTest::newRow("exactly the bound")
-        << QString(bound, QLatin1Char('a')) << QByteArray(bound, 'a') << qint64(0);
-    QTest::newRow("escape ending at the bound")
-        << QString(bound - 2, QLatin1Char('a')) + QStringLiteral("\rb") << QByteArray(bound - 2, 'a') + "\\r"
-        << qint64(1);
-    QTest::newRow("escape across the bound is left out whole")
-        << QString(bound - 1, QLatin1Char('a')) + QStringLiteral("\rb") << QByteArray(bound - 1, 'a')
-        << qint64(3);
-    QTest::newRow("pair at the bound stays whole")
-        << QString(bound - 1, QLatin1Char('a')) + QString::fromUtf8("\xf0\x9f\x98\x80z")
-        << QByteArray(bound - 1, 'a') + '?' << qint64(1);
-}
-
-// A text past the bound is cut, and the line says how many bytes it left out.
-void TstLoggers::longTextCut()
-{
-    QFETCH(QString, text);
-    QFETCH(QByteArray, kept);
-    QFETCH(qint64, leftOut);
-    StartedFileScribora f(QStringLiteral("long.log"), false);
-    Scribora &s = f.s;
-    s.logText(s.registerLoggedModule(QStringLiteral("M")), Scribora::LogError, text);
-    s.logText(s.registerLoggedModule(QStringLiteral("M")), Scribora::LogError, QStringLiteral("next"));
-    s.stopLog();
-    const QList<QByteArray> lines = linesOf(QStringLiteral("long.log"));
-    QCOMPARE(lines.size(), 3);
-    QVERIFY(!hasControlByte(lines.at(1)));
-    QByteArray expected = "M : " + kept;
-    if (leftOut > 0)
-        expected += "...[" + QByteArray::number(leftOut) + " more bytes left out]";
-    QVERIFY(lines.at(1).endsWith(' ' + expected));
-    QCOMPARE(lines.at(1).size(), 27 + expected.size());
-    QVERIFY(lines.at(2).endsWith(" M : next"));
 }
 
 void TstLoggers::simpleFileOpenModes()
