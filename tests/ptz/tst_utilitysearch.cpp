@@ -16,6 +16,7 @@
 #include "TestLogCapture.h"
 #include "UtilitySearch.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QUdpSocket>
@@ -818,6 +819,7 @@ void TstUtilitySearch::listIsLoggedAtEveryFifthChange()
 void TstUtilitySearch::answerTextsForgeNoLogLine()
 {
     logs->detach(); // the log goes to a file here, as in the program
+    const auto captureAgain = qScopeGuard([this] { logs->attach(); });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     {
@@ -840,7 +842,6 @@ void TstUtilitySearch::answerTextsForgeNoLogLine()
         QCOMPARE(log.controlLines(), QStringList());
         QCOMPARE(log.strayLines(), QStringList());
     }
-    logs->attach();
 }
 
 QTEST_GUILESS_MAIN(TstUtilitySearch)
