@@ -782,7 +782,8 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
     // Two renewals that withdrew running queries and sent them again.
     const QString resent = QStringLiteral("network renewal sends [");
     const auto renewalsWithQueries = [&logs, &resent] { return logs.matching(resent).size(); };
-    QTRY_VERIFY_WITH_TIMEOUT(renewalsWithQueries() >= 2, 30000 * slowdown);
+    QVERIFY2(QTest::qWaitFor([&] { return renewalsWithQueries() >= 2; }, 30000 * slowdown),
+             qPrintable(QStringLiteral("%1 renewals sent queries again").arg(renewalsWithQueries())));
     // The run after them.
     QVERIFY(harness.waitForRuns(3, 30000 * slowdown));
     // No device information could be answered so far.

@@ -288,7 +288,11 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
         util->sendCgiRequest(CGI_GET_FRAME_RATE, b, true);
         QTest::qWait(15);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(logs.matching(QStringLiteral("network renewal sends [")).size() >= 2, 30000);
+    const auto renewalsWithQueries = [&logs] {
+        return logs.matching(QStringLiteral("network renewal sends [")).size();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return renewalsWithQueries() >= 2; }, 30000),
+             qPrintable(QStringLiteral("%1 renewals sent queries again").arg(renewalsWithQueries())));
     QVERIFY(util->senderRuns() >= 3);
     cgiBin->http()->clearFaults();
     // One held after this is withdrawn by the next renewal and sent again.

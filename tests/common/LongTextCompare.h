@@ -81,8 +81,8 @@ inline QString difference(const QByteArray &actual, const QByteArray &expected)
 
 // QCOMPARE for long texts (QString or QByteArray on both sides): a failure
 // names the first differing offset and shows the characters around it.
-#define COMPARE_LONG_TEXT(actual, expected)                                                              \
-    do {                                                                                                 \
-        const QString longTextDifference = LongText::difference((actual), (expected));                  \
-        QVERIFY2(longTextDifference.isEmpty(), qPrintable(longTextDifference));                        \
+#define COMPARE_LONG_TEXT(actual, expected)                                                                  \
+    do {                                                                                                     \
+        const QString longTextDifference = LongText::difference((actual), (expected));                       \
+        QVERIFY2(longTextDifference.isEmpty(), qPrintable(longTextDifference));                              \
     } while (false)
