@@ -293,7 +293,10 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     };
     QVERIFY2(QTest::qWaitFor([&] { return renewalsWithQueries() >= 2; }, 30000),
              qPrintable(QStringLiteral("%1 renewals sent queries again").arg(renewalsWithQueries())));
-    QVERIFY(util->senderRuns() >= 3);
+    // The run after them.
+    QVERIFY(QTest::qWaitFor([&util] { return util->senderRuns() >= 3; }, 30000));
+    // Only the storks camera's device information could be answered so far.
+    QVERIFY(recorder.named(QStringLiteral("getDeviceInfo")).size() <= rounds);
     cgiBin->http()->clearFaults();
     // One held after this is withdrawn by the next renewal and sent again.
     cgiBin->http()->releaseHeld();
