@@ -816,7 +816,7 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
     for (qint64 id : qAsConst(heldIds)) {
         const CgiTestHarness::Result result = harness.resultFor(id);
         QCOMPARE(result.error.networkError, 0);
-        QVERIFY(!result.device.cameraMAC.isEmpty());
+        QCOMPARE(result.device.cameraMAC, camera(qPrintable(result.device.cameraModel)).config().mac);
     }
 }
 
