@@ -10,6 +10,7 @@
 #include "CgiTestHarness.h"
 #include "CgiTestKit.h"
 #include "HeldFolder.h"
+#include "LongTextCompare.h"
 #include "ModelFamilies.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
@@ -177,14 +178,14 @@ void TstCameraIdentityTexts::readersRefuseImplausibleTexts()
     if (refusal.isEmpty()) {
         QCOMPARE(error, 0);
         QCOMPARE(after.cameraMAC, mac);
-        QCOMPARE(after.firmwareVer, firmware);
+        COMPARE_LONG_TEXT(after.firmwareVer, firmware);
         QCOMPARE(after.cameraModel, model.isEmpty() ? ownModel : model);
         QCOMPARE(logs.matching(refused), QStringList());
     } else {
         // Not taken: the reply counts as one the reader could not read.
         QCOMPARE(error, int(QNetworkReply::ServiceUnavailableError));
         QCOMPARE(after.cameraMAC, device.cameraMAC);
-        QCOMPARE(after.firmwareVer, device.firmwareVer);
+        COMPARE_LONG_TEXT(after.firmwareVer, device.firmwareVer);
         QCOMPARE(after.cameraModel, device.cameraModel);
         const QStringList lines = logs.matching(refused);
         QCOMPARE(lines.size(), 1);
