@@ -641,7 +641,8 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
         break;
     case CGI_GET_NDI_INFO: {
         bool refused = false;
-        if (CgiReplyParser::parseNDIInfo(text, parsed, QStringLiteral("CgiLinkItem::replyNDIInfo"), &refused)) {
+        if (CgiReplyParser::parseNDIInfo(text, parsed, QStringLiteral("CgiLinkItem::replyNDIInfo"),
+                                         &refused)) {
             target.ndiGroupName = parsed.ndiGroupName;
         } else {
             if (!refused) // a refused group name was logged by the record's door

@@ -243,8 +243,8 @@ bool CgiReciverHandler::parseStreamReply(const QString &text, CgiLinkData &recor
 
 bool CgiReciverHandler::replyNDIInfo(const QString &text, CgiLinkData &record, bool *refused)
 {
-    return CgiReplyParser::parseNDIInfo(text, record.device, QStringLiteral("CgiReciverHandler::replyNDIInfo"),
-                                        refused);
+    return CgiReplyParser::parseNDIInfo(text, record.device,
+                                        QStringLiteral("CgiReciverHandler::replyNDIInfo"), refused);
 }
 
 bool CgiReciverHandler::replyGetFrameRate(const QString &text, CgiLinkData &record)

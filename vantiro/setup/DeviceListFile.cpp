@@ -456,7 +456,8 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
         texts.firmware = fields.at(FieldFirmware);
         if (!address.isEmpty())
             texts.address = address;
-        if (!texts.enterInto(device, QStringLiteral("DeviceListFile::readImportDevices line %1").arg(lineNumber))) {
+        if (!texts.enterInto(device,
+                             QStringLiteral("DeviceListFile::readImportDevices line %1").arg(lineNumber))) {
             errors += itemError(lineNumber, tr("Data formate Error"));
             continue;
         }
