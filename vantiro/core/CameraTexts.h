@@ -41,10 +41,11 @@ public:
     Source source = FromCamera;
 
     // Why one of the set texts is none a camera could send: longer than the
-    // camera's field holds, with a control, line or paragraph separator or
-    // format character, or an address that is no dotted IPv4 address. Tested
-    // in the order MAC, firmware, model, NDI group, address; the first
-    // finding is named. Empty when all could be sent.
+    // camera's field (or the list file's, by source) holds, with a control,
+    // line or paragraph separator or format character, or an address that is
+    // no dotted IPv4 address. Tested in the order MAC, firmware, model, NDI
+    // group, address; the first finding is named. Empty when all could be
+    // sent. The texts themselves are never part of it.
     QString refusal() const;
     // All set texts into device, or none: when one is refused, device stays
     // as it was, one line "[reader]deviceInput IP=[..] refused: why" is
