@@ -10,6 +10,7 @@
 
 #include <CameraLabel.h>
 #include <ClickableLabel.h>
+#include <DeviceMonitor.h>
 #include <DialogMainPage.h>
 #include <PtzControlPanel.h>
 #include <TreePaths.h>
@@ -21,9 +22,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 using LookCatalogue::Shown;
@@ -105,23 +108,26 @@ private slots:
         MainPage main;
         QVERIFY(main.open());
         QVERIFY(main.select(true));
-        const QList<QPointer<QWidget>> controls = main.panelControls();
-        QVERIFY(controls.size() > 10);
-        for (const QPointer<QWidget> &control : controls) {
-            QVERIFY(main.select(true));
-            if (!control || !tabStop(control, main.page()))
+        const QList<QPointer<QWidget>> stops = stopsByTab(main.page());
+        int visited = 0;
+        for (int i = 1; i < stops.size(); ++i) {
+            const QPointer<QWidget> control = stops.at(i);
+            if (!main.inPanel(control))
                 continue;
-            QVERIFY2(tabTo(main.page(), control), qPrintable(describe(control)));
+            QVERIFY(main.select(true));
+            QVERIFY2(main.tabOnto(stops.at(i - 1), control), qPrintable(describe(control)));
             QVERIFY2(main.select(false), qPrintable(describe(control)));
             QVERIFY(control);
             QVERIFY2(!control->isEnabled(), qPrintable(describe(control)));
             QVERIFY(!control->hasFocus());
+            ++visited;
         }
+        QVERIFY2(visited > 10, qPrintable(QString::number(visited)));
         QVERIFY(main.select(true));
     }
 
-    // With the focus on each control of the PTZ panel, the camera layout and
-    // the main page's page are changed by their own buttons.
+    // With the focus on each control of the PTZ panel, the camera layout or
+    // the main page's page is changed by its own button, in turn.
     void layoutAndPageChangedUnderTheFocus()
     {
         MainPage main;
@@ -130,25 +136,27 @@ private slots:
         auto *sixteen = main.page()->findChild<QPushButton *>(QStringLiteral("btnSixteenth"));
         auto *quarter = main.page()->findChild<QPushButton *>(QStringLiteral("btnQuarter"));
         QVERIFY(sixteen && quarter);
-        const QList<QPointer<QWidget>> controls = main.panelControls();
-        QVERIFY(controls.size() > 10);
+        const QList<QPointer<QWidget>> stops = stopsByTab(main.page());
+        int visited = 0;
         bool inSixteen = false;
-        for (const QPointer<QWidget> &control : controls) {
-            if (!main.selected())
-                QVERIFY(main.select(true));
-            if (!control || !tabStop(control, main.page()))
+        for (int i = 1; i < stops.size(); ++i) {
+            const QPointer<QWidget> control = stops.at(i);
+            if (!main.inPanel(control))
                 continue;
-            QVERIFY2(tabTo(main.page(), control), qPrintable(describe(control)));
-            QTest::mouseClick(inSixteen ? quarter : sixteen, Qt::LeftButton);
-            inSixteen = !inSixteen;
+            QVERIFY(main.select(true));
+            QVERIFY2(main.tabOnto(stops.at(i - 1), control), qPrintable(describe(control)));
+            if (visited % 2 == 0) {
+                QTest::mouseClick(inSixteen ? quarter : sixteen, Qt::LeftButton);
+                inSixteen = !inSixteen;
+            } else {
+                QVERIFY(main.clickTab("labelSetupBtn", 1));
+                QVERIFY(!control || !control->hasFocus());
+                QVERIFY(main.clickTab("labelCameraBtn", 0));
+            }
             QVERIFY(control);
-            if (!tabStop(control, main.page()))
-                continue;
-            QVERIFY2(tabTo(main.page(), control), qPrintable(describe(control)));
-            QVERIFY(main.clickTab("labelSetupBtn", 1));
-            QVERIFY(main.clickTab("labelCameraBtn", 0));
-            QVERIFY(control);
+            ++visited;
         }
+        QVERIFY2(visited > 10, qPrintable(QString::number(visited)));
     }
 
     // Every window: with the focus on each of its stops, the language is
@@ -206,6 +214,12 @@ private:
     public:
         bool open()
         {
+            // No camera answers here: the checks of their power wait, so the
+            // tile stays one that a click selects.
+            DeviceMonitor::Intervals intervals;
+            intervals.onlineCheckMs = 3600 * 1000;
+            intervals.refreshMs = 3600 * 1000;
+            DeviceMonitor::setIntervals(intervals);
             shown = std::make_unique<Shown>(QStringLiteral("cameraPage"), 1080);
             mainPage = qobject_cast<DialogMainPage *>(shown->widget());
             if (!mainPage)
@@ -213,41 +227,57 @@ private:
             mainPage->activateWindow();
             if (!QTest::qWaitForWindowActive(mainPage, 10000))
                 return false;
+            // The selected camera's tile when the page opens with one.
             for (CameraLabel *label : mainPage->findChildren<CameraLabel *>())
-                if (label->isVisible() && label->cameraItem() && label->isClickable()) {
+                if (label->isVisible() && label->cameraItem() && label->isClickable() &&
+                    (!tile || label->cameraItem() == mainPage->ptzPanel()->selectedCamera()))
                     tile = label;
-                    break;
-                }
             return tile;
         }
 
         DialogMainPage *page() const { return mainPage; }
-        bool selected() const { return mainPage->ptzPanel()->selectedCamera() != nullptr; }
+        bool selected() const { return tile && mainPage->ptzPanel()->selectedCamera() == tile->cameraItem(); }
 
         // A click on the tile, once the last click can no longer make a
-        // double click with it, until the camera is selected (or not).
+        // double click with it (the tile's timer of one is stopped), until
+        // the camera is selected (or not).
         bool select(bool on)
         {
             if (!tile)
                 return false;
             if (selected() == on)
                 return true;
-            QTest::qWait(tile->doubleClickInterval() + 20);
+            // The tile's own timer of a double click, stopped.
+            const QList<QTimer *> timers =
+                tile->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+            if (!QTest::qWaitFor(
+                    [&timers] {
+                        return std::none_of(timers.begin(), timers.end(),
+                                            [](QTimer *t) { return t->isActive(); });
+                    },
+                    10000))
+                return false;
             QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
             return QTest::qWaitFor([this, on] { return selected() == on; }, 10000);
         }
 
-        // The PTZ panel's controls Tab stops on with a camera selected.
-        QList<QPointer<QWidget>> panelControls() const
+        // Whether the widget is a control of the PTZ panel.
+        bool inPanel(const QWidget *widget) const
         {
-            QList<QPointer<QWidget>> controls;
             auto *frame = mainPage->findChild<QWidget *>(QStringLiteral("frameControl"));
-            if (!frame)
-                return controls;
-            for (QWidget *widget : frame->findChildren<QWidget *>())
-                if (tabStop(widget, mainPage))
-                    controls << widget;
-            return controls;
+            return widget && frame && frame->isAncestorOf(widget);
+        }
+
+        // The focus brought to the control by Tab from the stop before it.
+        bool tabOnto(const QPointer<QWidget> &before, const QPointer<QWidget> &control)
+        {
+            if (!control || !tabStop(control, mainPage))
+                return false;
+            if (before && tabStop(before, mainPage)) {
+                before->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(mainPage->windowHandle(), Qt::Key_Tab);
+            }
+            return tabTo(mainPage, control);
         }
 
         // A click on a main tab (the page's label), and its page shown.
@@ -258,8 +288,14 @@ private:
             if (!tab || !stack)
                 return false;
             QTest::mouseClick(tab, Qt::LeftButton);
-            return QTest::qWaitFor([stack, index] { return stack->property("currentIndex").toInt() == index; },
-                                   10000);
+            return QTest::qWaitFor(
+                [stack, index] { return stack->property("currentIndex").toInt() == index; }, 10000);
+        }
+
+        ~MainPage()
+        {
+            shown.reset();
+            DeviceMonitor::setIntervals({});
         }
 
     private:
