@@ -161,14 +161,22 @@ private slots:
 
     // Every window: with the focus on each of its stops, the language is
     // changed and back and the stop's panel is disabled and enabled; then
-    // the window is closed with the focus on its last stop.
-    void everyWindow_data()
+    // the window is closed with the focus on its last stop. The dialogs of
+    // the catalogue, then the main page's pages and the other windows.
+    void dialogs_data() { addRows(LookCatalogue::names()); }
+    void dialogs() { everyChangeAtEachStop(); }
+    void pagesAndOthers_data() { addRows(LookCatalogue::pageNames() + LookCatalogue::otherNames()); }
+    void pagesAndOthers() { everyChangeAtEachStop(); }
+
+private:
+    static void addRows(const QStringList &names)
     {
         QTest::addColumn<QString>("name");
-        for (const QString &name : LookCatalogue::allNames())
+        for (const QString &name : names)
             QTest::newRow(qPrintable(name)) << name;
     }
-    void everyWindow()
+
+    void everyChangeAtEachStop()
     {
         QFETCH(QString, name);
         QPointer<QWidget> window;
@@ -206,7 +214,6 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-private:
     // The catalogue's main page on its camera page, and the tile of a camera
     // on it.
     class MainPage
