@@ -102,27 +102,36 @@ private slots:
 
     // With the focus on each control of the PTZ panel, the selected camera's
     // tile is clicked again: the panel greys, the focus goes on, and the
-    // next click selects the camera once more.
+    // next click selects the camera once more. The panel's stops in two
+    // halves (two clicks for each wait out the tile's double click).
+    void cameraUnselectedUnderTheFocus_data()
+    {
+        QTest::addColumn<int>("half");
+        QTest::newRow("first half") << 0;
+        QTest::newRow("second half") << 1;
+    }
     void cameraUnselectedUnderTheFocus()
     {
+        QFETCH(int, half);
         MainPage main;
         QVERIFY(main.open());
         QVERIFY(main.select(true));
         const QList<QPointer<QWidget>> stops = stopsByTab(main.page());
-        int visited = 0;
-        for (int i = 1; i < stops.size(); ++i) {
+        QList<int> inPanel;
+        for (int i = 1; i < stops.size(); ++i)
+            if (main.inPanel(stops.at(i)))
+                inPanel << i;
+        QVERIFY2(inPanel.size() > 10, qPrintable(QString::number(inPanel.size())));
+        const int middle = inPanel.size() / 2;
+        for (int i : inPanel.mid(half == 0 ? 0 : middle, half == 0 ? middle : -1)) {
             const QPointer<QWidget> control = stops.at(i);
-            if (!main.inPanel(control))
-                continue;
             QVERIFY(main.select(true));
             QVERIFY2(main.tabOnto(stops.at(i - 1), control), qPrintable(describe(control)));
             QVERIFY2(main.select(false), qPrintable(describe(control)));
             QVERIFY(control);
             QVERIFY2(!control->isEnabled(), qPrintable(describe(control)));
             QVERIFY(!control->hasFocus());
-            ++visited;
         }
-        QVERIFY2(visited > 10, qPrintable(QString::number(visited)));
         QVERIFY(main.select(true));
     }
 
