@@ -199,10 +199,12 @@ private:
             const QList<QPointer<QWidget>> stops = stopsByTab(top);
             QVERIFY2(!stops.isEmpty() || !QApplication::focusWidget(), qPrintable(name));
             QPointer<QWidget> last;
+            int visited = 0;
             for (const QPointer<QWidget> &stop : stops) {
                 if (!stop || !tabStop(stop, top) || !tabTo(top, stop))
                     continue;
                 last = stop;
+                ++visited;
                 QVERIFY(QCoreApplication::installTranslator(&korean));
                 QVERIFY(window && stop);
                 QVERIFY(QCoreApplication::removeTranslator(&korean));
@@ -213,9 +215,16 @@ private:
                     QVERIFY(window && stop && panel);
                     QVERIFY(!stop->hasFocus());
                     panel->setEnabled(true);
+                    // Back where it was, as a click would put it, for Tab
+                    // to go on from.
+                    if (tabStop(stop, top))
+                        stop->setFocus(Qt::MouseFocusReason);
                 }
                 QVERIFY(window && stop);
             }
+            // Most stops stay while the others change (a choice may hide some).
+            QVERIFY2(visited * 2 >= stops.size(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(visited).arg(stops.size())));
             if (last && tabStop(last, top) && tabTo(top, last))
                 top->close();
         }
