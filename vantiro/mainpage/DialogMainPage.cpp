@@ -655,9 +655,8 @@ void DialogMainPage::dismantleWidgets()
     deviceChangeWatcher = nullptr;
     screenChanges.stopWatching();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children)
-        delete child;
+    WidgetUtil::forEachWidget(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly),
+                              [](QWidget *child) { delete child; });
     form.stackedWidgetMain = nullptr;
     form.stackedWidgetView = nullptr;
     form.stackedWidgetSetup = nullptr;
@@ -879,8 +878,8 @@ void DialogMainPage::retranslatePage()
 void DialogMainPage::applyPageFonts()
 {
     const double scale = Util::getAppScale();
-    for (QWidget *child : panelForm.frameControl->findChildren<QWidget *>())
-        util.setLanguageFont(child, 11 * scale);
+    WidgetUtil::forEachChild(panelForm.frameControl,
+                             [this, scale](QWidget *child) { util.setLanguageFont(child, 11 * scale); });
     for (QPushButton *preset : qAsConst(panelForm.presetButtons))
         util.setLanguageFont(preset, 12 * scale);
     util.setLanguageFont(panelForm.btnClickTrack, 12 * scale);

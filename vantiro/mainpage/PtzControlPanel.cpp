@@ -296,8 +296,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     }
 
     // 4. The panel's controls follow; the poll stops until a tracking camera asks for it.
-    for (QWidget *child : form.frameControl->findChildren<QWidget *>())
-        child->setEnabled(enable);
+    WidgetUtil::forEachChild(form.frameControl, [enable](QWidget *child) { child->setEnabled(enable); });
     trackingPanel->stopPolling();
     showSnapshotReason(enable && item->device.isNdiSource());
     if (!enable)
@@ -328,8 +327,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
 void PtzControlPanel::setNDIControlPanel(bool enableNDI)
 {
     if (enableNDI) {
-        for (QWidget *child : form.frameControl->findChildren<QWidget *>())
-            child->setEnabled(true);
+        WidgetUtil::forEachChild(form.frameControl, [](QWidget *child) { child->setEnabled(true); });
         presetPanel->numberPresetButtons();
     }
     form.btnHome->setEnabled(!enableNDI);
