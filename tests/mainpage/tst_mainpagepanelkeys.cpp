@@ -34,6 +34,8 @@ namespace {
 const QString CamIp = QStringLiteral("10.77.47.2");
 // Sent after each step; once the camera logged it, everything before it is in.
 const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
+// The panel's mark of the preset last recalled (PtzPresetPanel::RecalledProperty).
+const char *const Recalled = "recalled";
 // The lit preset's background.
 const QColor Lit(0x05, 0x99, 0xff);
 
@@ -261,13 +263,13 @@ private slots:
         QTest::mouseClick(preset(3), Qt::LeftButton);
         QTRY_VERIFY(preset(3)->hasFocus());
         QCOMPARE(litPresets(), QList<QPushButton *>{preset(3)});
-        QVERIFY(preset(3)->property(PtzPresetPanel::RecalledProperty).toBool());
+        QVERIFY(preset(3)->property(Recalled).toBool());
 
         for (int n = 4; n <= 6; ++n) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), preset(n));
             QVERIFY(preset(n)->findChild<FocusMarkFrame *>());
-            QVERIFY(!preset(n)->property(PtzPresetPanel::RecalledProperty).toBool());
+            QVERIFY(!preset(n)->property(Recalled).toBool());
             QCOMPARE(litPresets(), QList<QPushButton *>{preset(3)});
         }
 
