@@ -11,7 +11,6 @@
 
 #include <CameraItem.h>
 #include <CustomLineEditText.h>
-#include <FocusMarkFrame.h>
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
 #include <PtzControlPanel.h>
@@ -76,13 +75,23 @@ void sendKey(QWidget *to, QEvent::Type type, int key, bool autoRepeat, ulong tim
     QApplication::sendEvent(to, &event);
 }
 
+bool near(const QColor &c, const QColor &wanted)
+{
+    return qAbs(c.red() - wanted.red()) < 16 && qAbs(c.green() - wanted.green()) < 16 &&
+           qAbs(c.blue() - wanted.blue()) < 16;
+}
 // Whether the button is drawn with the recalled preset's background (left
 // of its number, inside any focus mark).
 bool drawnLit(QPushButton *button)
 {
     const QImage image = button->grab().toImage();
-    const QColor c = image.pixelColor(6, image.height() / 2);
-    return qAbs(c.red() - Lit.red()) < 16 && qAbs(c.green() - Lit.green()) < 16 && qAbs(c.blue() - Lit.blue()) < 16;
+    return near(image.pixelColor(6, image.height() / 2), Lit);
+}
+// Whether the button is drawn with the focus mark's white edge.
+bool drawnMarked(QPushButton *button)
+{
+    const QImage image = button->grab().toImage();
+    return near(image.pixelColor(0, image.height() / 2), Qt::white);
 }
 } // namespace
 
@@ -268,7 +277,8 @@ private slots:
         for (int n = 4; n <= 6; ++n) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QTRY_COMPARE(QApplication::focusWidget(), preset(n));
-            QVERIFY(preset(n)->findChild<FocusMarkFrame *>());
+            QVERIFY(drawnMarked(preset(n)));
+            QVERIFY(!drawnMarked(preset(n - 1)));
             QVERIFY(!preset(n)->property(Recalled).toBool());
             QCOMPARE(litPresets(), QList<QPushButton *>{preset(3)});
         }
@@ -281,7 +291,7 @@ private slots:
         QTest::keyClick(field, Qt::Key_Return);
         QTRY_COMPARE(QApplication::focusWidget(), preset(5));
         QCOMPARE(preset(5)->text(), QStringLiteral("20"));
-        QVERIFY(preset(5)->findChild<FocusMarkFrame *>());
+        QVERIFY(drawnMarked(preset(5)));
         QCOMPARE(litPresets(), QList<QPushButton *>());
         QTest::keyClick(preset(5), Qt::Key_Space);
         QTRY_COMPARE(litPresets(), QList<QPushButton *>{preset(5)});

@@ -1,8 +1,26 @@
 #include "FocusReturn.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QEvent>
-#include <QWidget>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+bool takesTyping(const QWidget *widget)
+{
+    if (const auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *box = qobject_cast<const QAbstractSpinBox *>(widget))
+        return !box->isReadOnly();
+    if (const auto *edit = qobject_cast<const QTextEdit *>(widget))
+        return !edit->isReadOnly();
+    if (const auto *edit = qobject_cast<const QPlainTextEdit *>(widget))
+        return !edit->isReadOnly();
+    return false;
+}
+} // namespace
 
 FocusReturn::FocusReturn(QWidget *window) : QObject(window), window(window)
 {
@@ -27,8 +45,10 @@ bool FocusReturn::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     case QEvent::WindowBlocked:
+        // A click on a button beside a field being typed in (Save beside its
+        // number) leaves the focus in the field, and it comes back there.
         if (watched == window)
-            opener = pressed;
+            opener = takesTyping(window->focusWidget()) ? nullptr : pressed.data();
         break;
     case QEvent::WindowUnblocked:
         if (watched != window)

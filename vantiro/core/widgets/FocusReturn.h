@@ -10,7 +10,8 @@ class QWidget;
 // a modal dialog blocked it. Without it the window, on its next activation,
 // gives the focus to what had it before, or to the first control of its chain
 // (the window's buttons take the focus by Tab only, so a clicked one never
-// had it). A child of the window it serves.
+// had it). A field being typed in keeps the focus: a button clicked beside it
+// acts on it. A child of the window it serves.
 class FocusReturn : public QObject
 {
     Q_OBJECT
