@@ -8,6 +8,7 @@
 // page opens with the focus on the group selector, not on About; a dialog
 // gives the focus back to the button that opened it.
 #include "MainPageTestKit.h"
+#include "TreePaths.h"
 
 #include <CameraItem.h>
 #include <CustomLineEditText.h>
@@ -20,6 +21,8 @@
 
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -160,6 +163,27 @@ class TstMainPagePanelKeys : public QObject
         return messages;
     }
 
+    // The language chosen by keyboard on the system page.
+    void chooseLanguage(int index)
+    {
+        QVERIFY(rig.clickLabel("labelSetupBtn"));
+        QVERIFY(rig.clickLabel("labelSystemBtn"));
+        auto *chooser = rig.widget<QComboBox>("comboLanguageSelection");
+        QVERIFY(chooser && chooser->isVisible());
+        chooser->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(chooser->hasFocus());
+        while (chooser->currentIndex() != index) {
+            const int before = chooser->currentIndex();
+            QTest::keyClick(chooser, before < index ? Qt::Key_Down : Qt::Key_Up);
+            QVERIFY(chooser->currentIndex() != before);
+        }
+        // The language-change events are posted; what they queue runs after them.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        // The page speaks the language now.
+        QTRY_COMPARE(rig.widget<QPushButton>("btnAbout")->text() == QLatin1String("About"), index == 0);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -171,6 +195,9 @@ private slots:
         QVERIFY2(camera->bind(CamIp), qPrintable(camera->error()));
         control = ViscaOipControl::acquire();
         QVERIFY(QTest::qWaitFor([this] { return !control->getBindStateList().isEmpty(); }, 10000));
+        // The program's translations, where it reads them.
+        QVERIFY(QFileInfo::exists(VANTIRO_QM_DIR + QStringLiteral("/Vantiro_ko_KR.qm")));
+        QVERIFY(QDir::setCurrent(VANTIRO_QM_DIR));
         QVERIFY(rig.openModel());
         QVERIFY(rig.logIn());
         page = rig.openPage(1080);
@@ -309,10 +336,17 @@ private slots:
         QTest::addColumn<QByteArray>("subTab"); // the setup page's tab label, or empty
         QTest::addColumn<QByteArray>("opener");
         QTest::addColumn<QByteArray>("dialog");
+        QTest::addColumn<int>("language"); // chosen on the system page first; -1 none
         QTest::newRow("Cruise Setting") << QByteArray("labelCameraBtn") << QByteArray() << QByteArray("btnCruiseSetting")
-                                        << QByteArray("DialogCruiseSetting");
+                                        << QByteArray("DialogCruiseSetting") << -1;
         QTest::newRow("Group List") << QByteArray("labelSetupBtn") << QByteArray("labelDeviceBtn")
-                                    << QByteArray("toolButtonGroup") << QByteArray("DialogModifyGroup");
+                                    << QByteArray("toolButtonGroup") << QByteArray("DialogModifyGroup") << -1;
+        QTest::newRow("Cruise Setting in Korean")
+            << QByteArray("labelCameraBtn") << QByteArray() << QByteArray("btnCruiseSetting")
+            << QByteArray("DialogCruiseSetting") << 2;
+        QTest::newRow("Group List in Chinese") << QByteArray("labelSetupBtn") << QByteArray("labelDeviceBtn")
+                                               << QByteArray("toolButtonGroup") << QByteArray("DialogModifyGroup")
+                                               << 1;
     }
     void dialogGivesTheFocusBack()
     {
@@ -320,7 +354,10 @@ private slots:
         QFETCH(QByteArray, subTab);
         QFETCH(QByteArray, opener);
         QFETCH(QByteArray, dialog);
+        QFETCH(int, language);
         selectCamera();
+        if (language >= 0)
+            chooseLanguage(language);
         QVERIFY(rig.clickLabel(tab.constData()));
         if (!subTab.isEmpty())
             QVERIFY(rig.clickLabel(subTab.constData()));
@@ -344,6 +381,8 @@ private slots:
         QTRY_VERIFY(!QApplication::activeModalWidget());
         activate();
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(button));
+        if (language >= 0)
+            chooseLanguage(0);
         QVERIFY(rig.clickLabel("labelCameraBtn"));
     }
 };
