@@ -31,6 +31,7 @@
 #include <DeviceChangeWatcher.h>
 #include <DialogAboutPage.h>
 #include <DialogShowIPConflictMessage.h>
+#include <FocusReturn.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
 #include <HeldFolder.h>
@@ -442,8 +443,9 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     initPtzPanel();
     setWindowFlags(Qt::Window);
 
-    // 7. Navigation.
+    // 7. Navigation. A dialog the page opened gives the focus back to its opener.
     connectNavigation();
+    FocusReturn::install(this);
 
     // 8. Notices of the setup area.
     const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
@@ -1390,6 +1392,10 @@ void DialogMainPage::showEvent(QShowEvent *event)
             handleRecordingEvent(recordingFileHandler->eventList.first());
     });
     QDialog::showEvent(event);
+    // Not the first control of the chain (About, which the operator's first
+    // Return would open): the group selector, where Return does nothing.
+    if (!focusWidget() && panelForm.comboBoxGroupList && panelForm.comboBoxGroupList->isEnabled())
+        panelForm.comboBoxGroupList->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(showActionDelayMs, this, [this] {
         if (!exitState.isTearingDown() && form.stackedWidgetSetup)
             form.stackedWidgetSetup->openPTZController();

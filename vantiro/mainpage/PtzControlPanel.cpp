@@ -17,6 +17,7 @@
 #include <CustPushButton.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
+#include <HoldButtonKeys.h>
 #include <PTZControllerHandler.h>
 #include <RecordingHandler.h>
 #include <StackedWidgetView.h>
@@ -151,6 +152,11 @@ void PtzControlPanel::connectForm()
         connect(form.directionButtons.at(i), &QPushButton::pressed, this, [this, action] { relay(action); });
         connect(form.directionButtons.at(i), &QPushButton::released, this, &PtzControlPanel::panTiltStop);
     }
+    // Held by Space or Return they move until the key comes up, as under the mouse.
+    for (QPushButton *button : form.directionButtons)
+        HoldButtonKeys::attach(button);
+    for (QPushButton *button : {form.btnIncZoom, form.btnDecZoom, form.btnIncFocus, form.btnDecFocus})
+        HoldButtonKeys::attach(button);
     connect(form.btnIncZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomInStart); });
     connect(form.btnDecZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomOutStart); });
     connect(form.btnIncZoom, &QPushButton::released, this, &PtzControlPanel::zoomEnd);
