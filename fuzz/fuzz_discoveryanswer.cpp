@@ -17,8 +17,8 @@ void check(bool condition)
 // What a parse may produce from 253 bytes: no text runs past the datagram.
 void checkParsed(const UtilitySearchCamInfo &info)
 {
-    check(info.model.size() <= 253 - DiscoveryDatagram::ModelOffset);
-    check(info.name.size() <= 253 - DiscoveryDatagram::NameOffset);
+    check(info.model.size() <= DiscoveryDatagram::NameOffset - DiscoveryDatagram::ModelOffset);
+    check(info.name.size() <= DiscoveryDatagram::FirmwareOffset - DiscoveryDatagram::NameOffset);
     check(info.softVersion.size() <= 253 - DiscoveryDatagram::FirmwareOffset);
     check(info.mac.size() == 17 && info.ipAdr.size() >= 7 && info.ipAdr.size() <= 15);
     check(info.write.isEmpty() && info.aliveCount == 1);

@@ -4,7 +4,8 @@
 // the text as a %s argument of a fixed format, or a run of module
 // registrations. Checks: a line passes exactly when its level is within the
 // threshold, each line becomes one Latin-1 byte per character ('?' for a
-// character outside Latin-1, one for a surrogate pair), a registered name keeps
+// character outside Latin-1, one for a surrogate pair) with no control
+// character left in it, a registered name keeps
 // its index, and the registry never grows past 256 names.
 #include <Scribora.h>
 #include <SysLogger.h>
@@ -43,6 +44,11 @@ protected:
         lastBytes = toLatin1Line(line);
         check(lastBytes.size() <= line.size());
         check(!line.isEmpty());
+        // One call, one line: no byte that ends a line or moves the cursor.
+        for (const char byte : lastBytes) {
+            const uchar c = uchar(byte);
+            check((c >= 0x20 || c == '\t') && (c < 0x7f || c > 0x9f));
+        }
     }
 };
 } // namespace

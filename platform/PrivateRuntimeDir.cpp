@@ -59,30 +59,124 @@ QString hostTag()
 // elsewhere ($TMPDIR need not be /tmp) does not: from inside, a folder of
 // root's there cannot be told from another user's folder open to all, whose
 // owner could rename our folder away.
-// The check of one folder above a candidate; "" when it is safe.
-QString unsafeAncestor(const QString &folder, const QString &dir)
+// The check of one folder above a candidate; "" when it is safe. Both are
+// named by their bytes: a level whose name is no valid UTF-8 is still the
+// folder it is.
+QString unsafeAncestor(const QByteArray &folder, const QByteArray &dir)
 {
+    const QString shownFolder = HeldFolder::printableName(folder);
+    const QString shownDir = HeldFolder::printableName(dir);
     struct stat st;
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
-        return QStringLiteral("%1 above %2: %3").arg(folder, dir, errnoText());
+    if (::lstat(folder.constData(), &st) != 0)
+        return QStringLiteral("%1 above %2: %3").arg(shownFolder, shownDir, errnoText());
     // Resolved a moment ago: a link here now means it is being changed.
     if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("%1 above %2 is not a folder").arg(folder, dir);
+        return QStringLiteral("%1 above %2 is not a folder").arg(shownFolder, shownDir);
     const uid_t me = ::geteuid();
     if (st.st_uid != 0 && st.st_uid != me) {
         // An owner outside the namespace is root only for the system's
         // folders: a sandbox that maps our own uid alone shows every other
         // user's folder the same way.
         const bool unmapped = HeldFolder::isUnmappedOwner(st.st_uid);
-        if (!unmapped || !HeldFolder::isSystemFolder(folder))
+        if (!unmapped || !HeldFolder::isSystemFolder(QFile::decodeName(folder)))
             return QStringLiteral("%1 above %2 belongs to uid %3%4")
-                .arg(folder, dir)
+                .arg(shownFolder, shownDir)
                 .arg(st.st_uid)
                 .arg(unmapped ? QStringLiteral(" (a user outside this user namespace)") : QString());
     }
     if ((st.st_mode & (S_IWGRP | S_IWOTH)) && !(st.st_mode & S_ISVTX))
         return QStringLiteral("%1 above %2 may be changed by group or others (mode %3)")
-            .arg(folder, dir, modeText(st.st_mode));
+            .arg(shownFolder, shownDir, modeText(st.st_mode));
+    return QString();
+}
+
+// safeAncestors and isPrivateFolder by the path's bytes, as the kernel has
+// them; *resolved is in bytes too.
+bool safeAncestorBytes(const QByteArray &dir, QByteArray *resolved, QString *error)
+{
+    const QString shown = HeldFolder::printableName(dir);
+    // As QDir::cleanPath does it, by bytes: no empty, "." or ".." level.
+    QList<QByteArray> levels;
+    for (const QByteArray &level : dir.split('/')) {
+        if (level == "..") {
+            if (!levels.isEmpty())
+                levels.removeLast();
+        } else if (!level.isEmpty() && level != ".") {
+            levels << level;
+        }
+    }
+    if (!dir.startsWith('/') || levels.isEmpty()) {
+        *error = QStringLiteral("%1 is not an absolute folder name").arg(shown);
+        return false;
+    }
+    const QByteArray name = levels.takeLast();
+    const QByteArray parent = '/' + levels.join('/');
+    char real[PATH_MAX];
+    if (!::realpath(parent.constData(), real)) {
+        const QString why = errnoText();
+        *error = QStringLiteral("%1 above %2: %3").arg(HeldFolder::printableName(parent), shown, why);
+        return false;
+    }
+    const QByteArray realParent(real);
+    // From the root down: a folder an attacker may change makes everything
+    // below it changeable too.
+    QByteArray folder("/");
+    const QList<QByteArray> parts = realParent.split('/');
+    QString why = unsafeAncestor(folder, dir);
+    for (const QByteArray &part : parts) {
+        if (!why.isEmpty())
+            break;
+        if (part.isEmpty())
+            continue;
+        folder += (folder == "/" ? QByteArray() : QByteArray("/")) + part;
+        why = unsafeAncestor(folder, dir);
+    }
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    if (resolved)
+        *resolved = (realParent == "/" ? QByteArray() : realParent) + '/' + name;
+    return true;
+}
+
+bool isPrivateFolderBytes(const QByteArray &dir, bool repair, QString *error, QByteArray *resolved)
+{
+    QByteArray real;
+    if (!safeAncestorBytes(dir, &real, error))
+        return false;
+    const QString shown = HeldFolder::printableName(real);
+    struct stat st;
+    if (::lstat(real.constData(), &st) != 0) {
+        *error = QStringLiteral("%1: %2").arg(shown, errnoText());
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+        *error = QStringLiteral("%1 is not a folder of this user").arg(shown);
+        return false;
+    }
+    if ((st.st_mode & 077) != 0) {
+        if (!repair || ::chmod(real.constData(), 0700) != 0) {
+            *error = QStringLiteral("%1 is open to other users").arg(shown);
+            return false;
+        }
+    }
+    if (resolved)
+        *resolved = real;
+    return true;
+}
+
+// The path as the programs hold it, or "" with *error set when its bytes
+// cannot be held as text (a level whose name is no valid UTF-8): the
+// sockets and keys below it would be looked for under another name.
+QString asText(const QByteArray &path, QString *error)
+{
+    const QString text = QFile::decodeName(path);
+    if (QFile::encodeName(text) == path)
+        return text;
+    *error = QStringLiteral("%1: its name is no valid text in this locale, and a folder below it "
+                            "could not be named again")
+                 .arg(HeldFolder::printableName(path));
     return QString();
 }
 
@@ -128,6 +222,24 @@ bool makePrivateFolder(const QString &dir, QString *resolved, QString *error)
     }
     return true;
 }
+// A check by bytes of `dir` given as text, its resolved path handed back
+// as text.
+template<typename Check>
+bool checkedAsText(const QString &dir, QString *resolved, QString *error, Check check)
+{
+    QString unused;
+    if (!error)
+        error = &unused;
+    QByteArray real;
+    if (!check(QFile::encodeName(dir), &real, error))
+        return false;
+    const QString text = asText(real, error);
+    if (text.isEmpty())
+        return false;
+    if (resolved)
+        *resolved = text;
+    return true;
+}
 } // namespace
 
 void PrivateRuntimeDir::setReporter(std::function<void(const QString &)> reporter)
@@ -137,68 +249,17 @@ void PrivateRuntimeDir::setReporter(std::function<void(const QString &)> reporte
 
 bool PrivateRuntimeDir::safeAncestors(const QString &dir, QString *resolved, QString *error)
 {
-    QString unused;
-    if (!error)
-        error = &unused;
-    const QString clean = QDir::cleanPath(dir);
-    if (!QDir::isAbsolutePath(clean) || clean == QLatin1String("/")) {
-        *error = QStringLiteral("%1 is not an absolute folder name").arg(dir);
-        return false;
-    }
-    const int cut = clean.lastIndexOf(QLatin1Char('/'));
-    const QString name = clean.mid(cut + 1);
-    const QString parent = cut == 0 ? QStringLiteral("/") : clean.left(cut);
-    char real[PATH_MAX];
-    if (!::realpath(QFile::encodeName(parent).constData(), real)) {
-        *error = QStringLiteral("%1 above %2: %3").arg(parent, dir, errnoText());
-        return false;
-    }
-    const QString realParent = QFile::decodeName(real);
-    // From the root down: a folder an attacker may change makes everything
-    // below it changeable too.
-    QString folder = QStringLiteral("/");
-    const QStringList parts = realParent.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (int i = 0; i <= parts.size(); ++i) {
-        if (i > 0)
-            folder += (i > 1 ? QStringLiteral("/") : QString()) + parts[i - 1];
-        const QString why = unsafeAncestor(folder, dir);
-        if (!why.isEmpty()) {
-            *error = why;
-            return false;
-        }
-    }
-    if (resolved)
-        *resolved = (realParent == QLatin1String("/") ? QString() : realParent) + QLatin1Char('/') + name;
-    return true;
+    return checkedAsText(dir, resolved, error, [](const QByteArray &path, QByteArray *real, QString *why) {
+        return safeAncestorBytes(path, real, why);
+    });
 }
 
 bool PrivateRuntimeDir::isPrivateFolder(const QString &dir, bool repair, QString *error, QString *resolved)
 {
-    QString unused;
-    if (!error)
-        error = &unused;
-    QString real;
-    if (!safeAncestors(dir, &real, error))
-        return false;
-    const QByteArray native = QFile::encodeName(real);
-    struct stat st;
-    if (::lstat(native.constData(), &st) != 0) {
-        *error = QStringLiteral("%1: %2").arg(real, errnoText());
-        return false;
-    }
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
-        *error = QStringLiteral("%1 is not a folder of this user").arg(real);
-        return false;
-    }
-    if ((st.st_mode & 077) != 0) {
-        if (!repair || ::chmod(native.constData(), 0700) != 0) {
-            *error = QStringLiteral("%1 is open to other users").arg(real);
-            return false;
-        }
-    }
-    if (resolved)
-        *resolved = real;
-    return true;
+    return checkedAsText(dir, resolved, error,
+                         [repair](const QByteArray &path, QByteArray *real, QString *why) {
+                             return isPrivateFolderBytes(path, repair, why, real);
+                         });
 }
 
 QString PrivateRuntimeDir::homeFallback()
@@ -221,12 +282,18 @@ QString PrivateRuntimeDir::lastResort()
 QString PrivateRuntimeDir::path(QString *error)
 {
     QString folder;
-    const QString runtime = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    // By its bytes: a level of it whose name is no valid UTF-8 is named as
+    // it is, not as a decoded name that leads nowhere.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
     // The session's runtime folder is the system's: use it only as it is.
     QString runtimeError;
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime)) {
-        if (isPrivateFolder(runtime, false, &runtimeError, &folder))
-            return folder;
+    if (runtime.startsWith('/')) {
+        QByteArray real;
+        if (isPrivateFolderBytes(runtime, false, &runtimeError, &real)) {
+            folder = asText(real, &runtimeError);
+            if (!folder.isEmpty())
+                return folder;
+        }
         report(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: %1").arg(runtimeError));
     }
 

@@ -27,7 +27,9 @@ public:
     // True when `dir` is a real folder (no symbolic link) owned by us below
     // safe folders only; a folder of ours that others may enter is narrowed to
     // 0700 when `repair` is set. *resolved is `dir` with the links above it
-    // resolved.
+    // resolved. The path is walked by its bytes, and *error names each level
+    // by them (HeldFolder::printableName()): a level whose name is no valid
+    // UTF-8 is refused as such, since a path of text could not name it again.
     static bool isPrivateFolder(const QString &dir, bool repair, QString *error = nullptr,
                                 QString *resolved = nullptr);
 

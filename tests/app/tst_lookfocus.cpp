@@ -18,6 +18,16 @@ using LookCatalogue::Shown;
 
 namespace {
 
+// The focus marks shown below the widget (the one the focus left is hidden at
+// once and deleted later).
+int shownMarks(const QWidget *widget)
+{
+    int count = 0;
+    for (const FocusMarkFrame *frame : widget->findChildren<FocusMarkFrame *>())
+        count += !frame->isHidden();
+    return count;
+}
+
 // The widget as its window shows it (a button's clear parts show what lies
 // below it).
 QImage picture(QWidget *widget)
@@ -152,7 +162,7 @@ private slots:
         QTRY_VERIFY(!edgesWhite(picture(target)));
         if (!before.isNull())
             QTRY_COMPARE(picture(target), before);
-        QVERIFY(!target->findChild<FocusMarkFrame *>());
+        QCOMPARE(shownMarks(target), 0);
     }
 
     void ownMarkAlone_data()
@@ -185,7 +195,7 @@ private slots:
         QTRY_VERIFY(target->isEnabled());
         QVERIFY(tabTo(top, target));
         QTRY_COMPARE(edgeColour(picture(target)), mark);
-        QVERIFY(!top->findChild<FocusMarkFrame *>());
+        QCOMPARE(shownMarks(top), 0);
     }
 };
 

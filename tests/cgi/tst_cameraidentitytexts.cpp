@@ -1,5 +1,5 @@
-// A camera's MAC, model and firmware as the two readers of the device
-// information take them from a simulated camera: texts longer than a
+// A camera's MAC, model, firmware and NDI group as the two readers of the
+// device and NDI information take them from a simulated camera: texts longer than a
 // camera's fields hold, or with a control character, are refused as a
 // malformed reply is (one log line, the record unchanged), and no line the
 // answer gives the log is longer than the bound of a printable name or holds
@@ -10,6 +10,7 @@
 #include "CgiTestHarness.h"
 #include "CgiTestKit.h"
 #include "HeldFolder.h"
+#include "LongTextCompare.h"
 #include "ModelFamilies.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
@@ -67,11 +68,15 @@ class TstCameraIdentityTexts : public QObject
 private slots:
     void readersRefuseImplausibleTexts_data();
     void readersRefuseImplausibleTexts();
+    void readersRefuseImplausibleNdiGroups_data();
+    void readersRefuseImplausibleNdiGroups();
 
 private:
-    // The device information read by one reader: the per-request item or the
-    // front end's sender and receiver.
-    bool read(const QString &reader, const PTZDevice &device, PTZDevice *after, int *error);
+    // The answer to one request of this kind (device or NDI information) read
+    // by one reader: the per-request item or the front end's sender and
+    // receiver.
+    bool read(const QString &reader, const PTZDevice &device, PTZDevice *after, int *error,
+              CGI_FUNCTION_TYPE type = CGI_DEVICE_INFO);
     IdentitySink sink;
 };
 
@@ -118,11 +123,11 @@ void TstCameraIdentityTexts::readersRefuseImplausibleTexts_data()
 }
 
 bool TstCameraIdentityTexts::read(const QString &reader, const PTZDevice &device, PTZDevice *after,
-                                  int *error)
+                                  int *error, CGI_FUNCTION_TYPE type)
 {
     if (reader == QLatin1String("item")) {
         sink.results.clear();
-        CgiLinkItem item(CGI_DEVICE_INFO, device, QString(), &sink, 100, false);
+        CgiLinkItem item(type, device, QString(), &sink, 100, false);
         item.setTimeouts(15000, 15000, 15000);
         item.startCgiLinkItem();
         QDeadlineTimer deadline(30000);
@@ -136,7 +141,7 @@ bool TstCameraIdentityTexts::read(const QString &reader, const PTZDevice &device
     }
     CgiTestHarness harness(0);
     harness.start();
-    const qint64 link = harness.request(CGI_DEVICE_INFO, device);
+    const qint64 link = harness.request(type, device);
     if (!harness.waitForResults(1, 30000))
         return false;
     const CgiTestHarness::Result result = harness.resultFor(link);
@@ -177,14 +182,14 @@ void TstCameraIdentityTexts::readersRefuseImplausibleTexts()
     if (refusal.isEmpty()) {
         QCOMPARE(error, 0);
         QCOMPARE(after.cameraMAC, mac);
-        QCOMPARE(after.firmwareVer, firmware);
+        COMPARE_LONG_TEXT(after.firmwareVer, firmware);
         QCOMPARE(after.cameraModel, model.isEmpty() ? ownModel : model);
         QCOMPARE(logs.matching(refused), QStringList());
     } else {
         // Not taken: the reply counts as one the reader could not read.
         QCOMPARE(error, int(QNetworkReply::ServiceUnavailableError));
         QCOMPARE(after.cameraMAC, device.cameraMAC);
-        QCOMPARE(after.firmwareVer, device.firmwareVer);
+        COMPARE_LONG_TEXT(after.firmwareVer, device.firmwareVer);
         QCOMPARE(after.cameraModel, device.cameraModel);
         const QStringList lines = logs.matching(refused);
         QCOMPARE(lines.size(), 1);
@@ -199,6 +204,73 @@ void TstCameraIdentityTexts::readersRefuseImplausibleTexts()
                  qPrintable(QStringLiteral("%1 characters: %2...").arg(line.size()).arg(line.left(200))));
         QVERIFY2(!hasControl(line), qPrintable(line.left(400)));
     }
+}
+
+// The NDI group a camera names goes through the same door: a name no camera
+// could send (longer than 64 bytes, or with a control character) is refused
+// with one line and no other, the record keeps its group, and the reply
+// counts as one the reader could not read.
+void TstCameraIdentityTexts::readersRefuseImplausibleNdiGroups_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("refusal"); // empty: taken
+
+    for (const QString &reader : {QStringLiteral("item"), QStringLiteral("receiver")}) {
+        const auto row = [&reader](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(reader + QStringLiteral(": ") + QLatin1String(name))) << reader;
+        };
+        row("studio") << QStringLiteral("studio") << QString();
+        row("64 bytes") << QString(32, QChar(0xe9)) << QString();
+        row("65 bytes") << QString(65, QLatin1Char('g'))
+                        << QStringLiteral("ndiGroupName of 65 bytes, longer than 64");
+        // Within the replies both readers take (the receiver cancels one of a
+        // megabyte before reading it).
+        row("200,000 bytes") << QString(200000, QLatin1Char('g'))
+                             << QStringLiteral("ndiGroupName of 200000 bytes, longer than 64");
+        row("a carriage return") << QStringLiteral("studio\rFATAL")
+                                 << QStringLiteral("ndiGroupName holds the control character U+000d");
+        row("an escape") << QStringLiteral("\x1b[2Kstudio")
+                         << QStringLiteral("ndiGroupName holds the control character U+001b");
+    }
+}
+
+void TstCameraIdentityTexts::readersRefuseImplausibleNdiGroups()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, group);
+    QFETCH(QString, refusal);
+
+    // The cgi-bin family answers the NDI question with its group.
+    const QString ownModel = QString::fromLatin1(ModelFamilies::families[2].models[0]);
+    auto camera = CgiTestKit::startCamera(ownModel, 21, [&](CameraConfig &c) { c.ndiGroup = group; });
+    QVERIFY(camera);
+    PTZDevice device = CgiTestKit::deviceFor(*camera);
+    device.cameraModel = ownModel;
+    device.ndiGroupName = QStringLiteral("public");
+
+    TestLogCapture logs;
+    PTZDevice after;
+    int error = -1;
+    QVERIFY(read(reader, device, &after, &error, CGI_GET_NDI_INFO));
+    QCOMPARE(camera->http()->requestCount(), 1);
+
+    const QStringList refused = logs.matching(QStringLiteral("refused: "));
+    if (refusal.isEmpty()) {
+        QCOMPARE(error, 0);
+        QCOMPARE(after.ndiGroupName, group);
+        QCOMPARE(refused, QStringList());
+        return;
+    }
+    QCOMPARE(error, int(QNetworkReply::UnknownContentError));
+    QCOMPARE(after.ndiGroupName, device.ndiGroupName);
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().endsWith(
+                 QStringLiteral("deviceInput IP=[%1] refused: %2").arg(device.cameraIP, refusal)),
+             qPrintable(refused.first()));
+    QCOMPARE(logs.levelOf(refused.first()), 4);
+    // The door's line is the reading's only word on it.
+    QCOMPARE(logs.matching(QStringLiteral("replyNDIInfo Error")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TstCameraIdentityTexts)

@@ -5,6 +5,7 @@
 #include "CameraHttpServer.h"
 #include "CgiLinkItem.h"
 #include "CgiTestKit.h"
+#include "FileLogLines.h"
 #include "ModelFamilies.h"
 #include "NDIInfoReplyLog.h"
 #include "SimCamera.h"
@@ -91,6 +92,7 @@ private slots:
     void replyBodies_data();
     void replyBodies();
     void logsCarryNoPassword();
+    void reasonPhraseForgesNoLine();
     void ndiAnswerLogLines_data();
     void ndiAnswerLogLines();
     void pollFailuresLogQuietly_data();
@@ -642,6 +644,29 @@ void TstCgiLinkItem::logsCarryNoPassword()
     QVERIFY2(capture.matching(secret).isEmpty(), qPrintable(capture.matching(secret).join('\n')));
     for (const Result &r : sink.results)
         QVERIFY2(!r.error.errorString.contains(secret), qPrintable(r.error.errorString));
+}
+
+// A camera's reason phrase with a CR, an escape sequence and a NEL in it
+// reaches the log file as one line of the logger's own form.
+void TstCgiLinkItem::reasonPhraseForgesNoLine()
+{
+    FileLogLines::FileLog log(dir->filePath(QStringLiteral("cgi.log")));
+    SimCamera *cam = startCamera(1, 17);
+    QVERIFY(cam);
+    HttpFault fault = HttpFault::withStatus(QStringLiteral("/webui"), 404);
+    fault.reason = FileLogLines::forgingText().toLatin1();
+    cam->http()->addFault(fault);
+    auto probe = makeItem(CGI_AUTHENTICATION_QUERY, deviceFor(cam));
+    QVERIFY(runToResult(probe.get()));
+    QCOMPARE(sink.results.size(), 1);
+    QVERIFY(sink.results.first().error.errorString.contains(QLatin1Char('\r')));
+    const QStringList found = log.containing(QStringLiteral("Cgi replyError"));
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first().contains(QStringLiteral("replyErrorMessage=[")) &&
+                 found.first().contains(QStringLiteral("x\\rFATAL")),
+             qPrintable(found.first()));
+    QCOMPARE(log.controlLines(), QStringList());
+    QCOMPARE(log.strayLines(), QStringList());
 }
 
 void TstCgiLinkItem::pollFailuresLogQuietly_data()

@@ -5,6 +5,8 @@
 #include "CgiReciverHandler.h"
 #include "CgiTestHarness.h"
 #include "CoreUtil.h"
+#include "FileLogLines.h"
+#include "HttpFault.h"
 #include "SimCamera.h"
 #include "TestLogCapture.h"
 
@@ -79,10 +81,14 @@ private slots:
     void resetKeepsNewRequestsAndDropsLeftovers();
     void withdrawnReplyIsForgottenUntilSentAgain();
     void directReplyFromManager();
+    void reasonPhraseForgesNoLine();
 
 private:
     // Stores a request and links a reply to it, as the sender's signals do.
     qint64 link(int kind, const PTZDevice &device, QNetworkReply *reply, bool fromTimer = false);
+    // Asks the camera for its stream mode through `manager`, whose replies
+    // go straight to the receiver.
+    QNetworkReply *askStreamMode(QNetworkAccessManager &manager, const PTZDevice &device);
 
     std::unique_ptr<CgiReciverHandler> receiver;
     QList<Emission> emissions;
@@ -124,6 +130,16 @@ qint64 TestCgiReceiver::link(int kind, const PTZDevice &device, QNetworkReply *r
     receiver->handleLinkIdDataMap(data);
     receiver->makeReplyLink(reply, data.linkId);
     return data.linkId;
+}
+
+QNetworkReply *TestCgiReceiver::askStreamMode(QNetworkAccessManager &manager, const PTZDevice &device)
+{
+    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
+            &CgiReciverHandler::handleNetworkReply);
+    QNetworkRequest request(
+        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
+    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
+    return manager.get(request);
 }
 
 void TestCgiReceiver::resultPerKind_data()
@@ -411,12 +427,7 @@ void TestCgiReceiver::directReplyFromManager()
     QVERIFY(camera);
     const PTZDevice device = CgiTestHarness::deviceFor(*camera);
     QNetworkAccessManager manager;
-    connect(&manager, &QNetworkAccessManager::finished, receiver.get(),
-            &CgiReciverHandler::handleNetworkReply);
-    QNetworkRequest request(
-        QUrl(QStringLiteral("http://%1:%2/cgi-bin?Get=sys_vdo_mode&_=1").arg(device.cameraIP, device.port)));
-    request.setRawHeader("Authorization", "Basic " + QByteArray("admin:admin").toBase64());
-    QNetworkReply *reply = manager.get(request);
+    QNetworkReply *reply = askStreamMode(manager, device);
     QPointer<QNetworkReply> watch(reply);
     const qint64 linkId = link(CGI_GET_STREAM_MODE, device, reply);
     QTRY_COMPARE(results.size(), 1);
@@ -425,6 +436,32 @@ void TestCgiReceiver::directReplyFromManager()
     QCOMPARE(results.first().device.streamStatus, int(DEVICE_STREAM_ONLY));
     // The receiver deletes the reply it handled.
     QTRY_VERIFY(watch.isNull());
+}
+
+// A camera's reason phrase with a CR, an escape sequence and a NEL in it
+// reaches the log file as one line of the logger's own form.
+void TestCgiReceiver::reasonPhraseForgesNoLine()
+{
+    logs.reset(); // the log goes to a file here, as in the program
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FileLogLines::FileLog log(dir.filePath(QStringLiteral("receiver.log")));
+    auto camera = CgiTestHarness::startCamera(QStringLiteral("BX-H400"), 31);
+    QVERIFY(camera);
+    HttpFault fault = HttpFault::withStatus(QStringLiteral("/cgi-bin"), 404);
+    fault.prefix = true;
+    fault.reason = FileLogLines::forgingText().toLatin1();
+    camera->http()->addFault(fault);
+    const PTZDevice device = CgiTestHarness::deviceFor(*camera);
+    QNetworkAccessManager manager;
+    link(CGI_GET_STREAM_MODE, device, askStreamMode(manager, device));
+    QTRY_COMPARE(results.size(), 1);
+    QVERIFY(results.first().error.errorString.contains(QLatin1Char('\r')));
+    const QStringList found = log.containing(QStringLiteral("replyErrorMessage=["));
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.first().contains(QStringLiteral("x\\rFATAL")), qPrintable(found.first()));
+    QCOMPARE(log.controlLines(), QStringList());
+    QCOMPARE(log.strayLines(), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestCgiReceiver)

@@ -1,6 +1,7 @@
 // Reading camera CGI answers: values, dialect markers, device information,
 // log-in check, stream mode, NDI group and frame rate, as tables.
 #include "CgiReplyParser.h"
+#include "LongTextCompare.h"
 #include "PTZDevice.h"
 
 #include <QtTest>
@@ -220,11 +221,11 @@ void TestCgiReplyParser::deviceInfo()
         // A failed read leaves the record as it was.
         QCOMPARE(device.cameraMAC, before.cameraMAC);
         QCOMPARE(device.cameraModel, before.cameraModel);
-        QCOMPARE(device.firmwareVer, before.firmwareVer);
+        COMPARE_LONG_TEXT(device.firmwareVer, before.firmwareVer);
         return;
     }
     QCOMPARE(device.cameraMAC, mac);
-    QCOMPARE(device.firmwareVer, firmware);
+    COMPARE_LONG_TEXT(device.firmwareVer, firmware);
     QCOMPARE(device.cameraModel, model);
     QCOMPARE(device.cameraIP, before.cameraIP);
 }
@@ -361,7 +362,7 @@ void TestCgiReplyParser::logText()
 {
     QFETCH(QString, text);
     QFETCH(QString, logged);
-    QCOMPARE(CgiReplyParser::logText(text), logged);
+    COMPARE_LONG_TEXT(CgiReplyParser::logText(text), logged);
 }
 
 void TestCgiReplyParser::frameRate_data()

@@ -740,34 +740,65 @@ void TestCgiSender::renewalCutsOffRequestsPastStaleAge()
 
 void TestCgiSender::manyRenewalsEveryRequestOneResult()
 {
-    // Renewals every 40 ms while requests of every kind flow to three
-    // cameras, some answered late: each request still ends in one result, and
-    // none of them is a failure the renewal made up.
-    for (const char *model : {storksModel, webuiModel, cgiBinModel}) {
+    // Renewals while requests of every kind flow to three cameras, some
+    // answered late and the device information held until two renewals have
+    // found it running: each request still ends in one result, and none of
+    // them is a failure the renewal made up.
+    const QString deviceInfoPaths[] = {QStringLiteral("/storks/?cmd=get_sys_stat"),
+                                       QStringLiteral("/webui?GetString=sys_cam_name"),
+                                       QStringLiteral("/cgi-bin?GetString=sys_name")};
+    const char *const models[] = {storksModel, webuiModel, cgiBinModel};
+    for (int i = 0; i < 3; ++i) {
+        // Held each time it is sent, again after a renewal withdrew it.
+        HttpFault held = HttpFault::hold(deviceInfoPaths[i]);
+        held.prefix = true;
+        camera(models[i]).http()->addFault(held);
         HttpFault slow = HttpFault::delay(QStringLiteral("/"), 60);
         slow.prefix = true;
         slow.times = 10;
-        camera(model).http()->addFault(slow);
+        camera(models[i]).http()->addFault(slow);
     }
     // A renewal sends the queries still running again: under the sanitizers
     // each takes longer than 40 ms, and renewals that close would send them
     // again and again, beyond the stale age.
     const int slowdown = SanitizedSlowdown::factor();
+    TestLogCapture logs;
     CgiTestHarness harness(40 * slowdown * slowdown, 20, 20000 * slowdown);
     harness.start();
     const CGI_FUNCTION_TYPE kinds[] = {CGI_DEVICE_INFO,     CGI_AUTHENTICATION_QUERY, CGI_REBOOT,
                                        CGI_GET_STREAM_MODE, CGI_GET_NDI_INFO,         CGI_GET_FRAME_RATE};
     QList<qint64> ids;
+    QList<qint64> heldIds;
     for (int round = 0; round < 8; ++round) {
-        for (const char *model : {storksModel, webuiModel, cgiBinModel}) {
-            for (CGI_FUNCTION_TYPE kind : kinds)
+        for (const char *model : models) {
+            for (CGI_FUNCTION_TYPE kind : kinds) {
                 ids << harness.request(kind, CgiTestHarness::deviceFor(camera(model)));
+                if (kind == CGI_DEVICE_INFO)
+                    heldIds << ids.last();
+            }
         }
         QTest::qWait(15);
     }
+    // Two renewals that withdrew running queries and sent them again.
+    const QString resent = QStringLiteral("network renewal sends [");
+    const auto renewalsWithQueries = [&logs, &resent] { return logs.matching(resent).size(); };
+    QVERIFY2(QTest::qWaitFor([&] { return renewalsWithQueries() >= 2; }, 30000 * slowdown),
+             qPrintable(QStringLiteral("%1 renewals sent queries again").arg(renewalsWithQueries())));
+    // The run after them.
+    QVERIFY(harness.waitForRuns(3, 30000 * slowdown));
+    // No device information could be answered so far.
+    for (qint64 id : qAsConst(heldIds))
+        QVERIFY2(harness.resultsFor(id).isEmpty(), qPrintable(QString::number(id)));
+    for (const char *model : models) {
+        camera(model).http()->clearFaults();
+        // A request held after this is withdrawn by the next renewal and
+        // sent again, unheld.
+        camera(model).http()->releaseHeld();
+    }
     QVERIFY2(harness.waitForResults(ids.size(), 30000 * slowdown),
              qPrintable(QStringLiteral("%1 of %2").arg(harness.results().size()).arg(ids.size())));
-    QTest::qWait(100);
+    // Nothing more comes after the last result: still one result per request.
+    QVERIFY(harness.waitForRuns(harness.runs() + 1, 30000 * slowdown));
     QCOMPARE(harness.results().size(), ids.size());
     int succeeded = 0;
     for (qint64 id : ids) {
@@ -781,7 +812,12 @@ void TestCgiSender::manyRenewalsEveryRequestOneResult()
         succeeded += e == 0 ? 1 : 0;
     }
     QVERIFY(succeeded > 0);
-    QVERIFY(harness.runs() >= 2);
+    // The held questions were answered, each the camera's own.
+    for (qint64 id : qAsConst(heldIds)) {
+        const CgiTestHarness::Result result = harness.resultFor(id);
+        QCOMPARE(result.error.networkError, 0);
+        QCOMPARE(result.device.cameraMAC, camera(qPrintable(result.device.cameraModel)).config().mac);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCgiSender)

@@ -270,6 +270,11 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     CgiUtil::Timing timing = fastTiming();
     timing.renewalIntervalMs = 120;
     storks->http()->addFault(HttpFault::delay(QStringLiteral("/storks/"), 40));
+    // The cgi-bin camera's device information is held each time it is sent,
+    // so that renewals find queries running, until two of them sent it again.
+    HttpFault held = HttpFault::hold(QStringLiteral("/cgi-bin?GetString=sys_name"));
+    held.prefix = true;
+    cgiBin->http()->addFault(held);
 
     TestLogCapture logs;
     FrontEnd util(timing);
@@ -283,6 +288,18 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
         util->sendCgiRequest(CGI_GET_FRAME_RATE, b, true);
         QTest::qWait(15);
     }
+    const auto renewalsWithQueries = [&logs] {
+        return logs.matching(QStringLiteral("network renewal sends [")).size();
+    };
+    QVERIFY2(QTest::qWaitFor([&] { return renewalsWithQueries() >= 2; }, 30000),
+             qPrintable(QStringLiteral("%1 renewals sent queries again").arg(renewalsWithQueries())));
+    // The run after them.
+    QVERIFY(QTest::qWaitFor([&util] { return util->senderRuns() >= 3; }, 30000));
+    // Only the storks camera's device information could be answered so far.
+    QVERIFY(recorder.named(QStringLiteral("getDeviceInfo")).size() <= rounds);
+    cgiBin->http()->clearFaults();
+    // One held after this is withdrawn by the next renewal and sent again.
+    cgiBin->http()->releaseHeld();
     // Every request has exactly one result, and it is the camera's answer: a
     // renewal that cuts a query short sends it again instead of failing it.
     auto infoResults = [&recorder] {
@@ -295,7 +312,6 @@ void TestCgiUtilLifecycle::renewalUnderLoad()
     QCOMPARE(recorder.named(QStringLiteral("getDeviceInfo")).size(), 2 * rounds);
     QCOMPARE(recorder.named(QStringLiteral("replyFrameRateInfo")).size(), rounds);
     QCOMPARE(recorder.resultCount(), 3 * rounds);
-    QVERIFY(util->senderRuns() >= 3);
     QVERIFY(
         logs.matching(QStringLiteral("[CgiUtil::handleSenderRestart]clearCgiNetWorkTimer start")).size() >=
         2);

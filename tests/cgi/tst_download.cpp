@@ -5,7 +5,9 @@
 
 #include "DownloadLinkItem.h"
 #include "DownloadUtil.h"
+#include "FileLogLines.h"
 #include "FileServerDouble.h"
+#include "HttpFault.h"
 #include "TestLogCapture.h"
 
 #include <QRandomGenerator>
@@ -63,6 +65,7 @@ private slots:
     void finishedItemsAreSwept();
     void concurrentDownloadsReportOnceEach();
     void logsCarryNoPassword();
+    void reasonPhraseForgesNoLine();
     void brokenDeliveryLeavesNoFile_data();
     void brokenDeliveryLeavesNoFile();
     void invalidUrlIsAFailure();
@@ -336,6 +339,24 @@ void TstDownload::logsCarryNoPassword()
     QVERIFY(!results.first().success);
     QVERIFY(!capture.matching(QStringLiteral("reply msg ,Url=")).isEmpty());
     QVERIFY2(capture.matching(secret).isEmpty(), qPrintable(capture.matching(secret).join('\n')));
+}
+
+// A server's reason phrase with a CR, an escape sequence and a NEL in it
+// reaches the log file as one line of the logger's own form.
+void TstDownload::reasonPhraseForgesNoLine()
+{
+    FileLogLines::FileLog log(dir->filePath(QStringLiteral("download.log")));
+    HttpFault fault = HttpFault::withStatus(QStringLiteral("/fw.bin"), 404);
+    fault.reason = FileLogLines::forgingText().toLatin1();
+    server->addFault(fault);
+    QVERIFY(download(QStringLiteral("/fw.bin"), dir->filePath(QStringLiteral("fw.bin"))));
+    QVERIFY(!results.last().success);
+    QCOMPARE(log.containing(QStringLiteral("replyErrorMessage=[")).size(), 1);
+    QVERIFY2(
+        log.containing(QStringLiteral("replyErrorMessage=[")).first().contains(QStringLiteral("x\\rFATAL")),
+        qPrintable(log.containing(QStringLiteral("replyErrorMessage=[")).first()));
+    QCOMPARE(log.controlLines(), QStringList());
+    QCOMPARE(log.strayLines(), QStringList());
 }
 
 void TstDownload::concurrentDownloadsReportOnceEach()

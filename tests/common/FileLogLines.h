@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace FileLogLines {
 
 // Whether `line` has the form of a line the logger writes: the level's text
@@ -23,6 +25,14 @@ inline bool isProgramLine(const QString &line)
                        " \\d\\d:\\d\\d:\\d\\d\\.\\d\\d\\d [^ ]* : "));
     return form.match(line).hasMatch() && line.size() > 14 && line.at(13) == QLatin1Char(' ') &&
            !line.at(14).isSpace();
+}
+
+// A text from outside that, written raw into a log line, would print as lines
+// of its own: a CR and a forged prefix, an erase-line sequence and a NEL.
+inline QString forgingText()
+{
+    return QStringLiteral(
+        "x\rFATAL        00:00:00.000 Vantiro : forged\x1b[2K\rCRITICAL     y\u0085MAJOR MSG z");
 }
 
 // Attached to the process-wide Scribora from construction to destruction
@@ -66,6 +76,24 @@ public:
         }
         return stray;
     }
+    // The lines that hold a character which moves a terminal's cursor, starts
+    // an escape sequence or ends a line (C0 but the tab, DEL, C1): printed,
+    // such a line could read as several, or overwrite its own prefix.
+    QStringList controlLines() const
+    {
+        QStringList found;
+        for (const QString &line : lines()) {
+            const bool control = std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+                const ushort u = c.unicode();
+                return (u < 0x20 && u != '\t') || (u >= 0x7f && u <= 0x9f);
+            });
+            if (control)
+                found << line;
+        }
+        return found;
+    }
+    // The lines after the banner that contain `part`.
+    QStringList containing(const QString &part) const { return lines().mid(1).filter(part); }
 
 private:
     QString file;

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Fails on every tool tip set in vantiro/, lumavex/ and clinova/ whose text
-is not made plain by plainToolTip() and is not one of the program's own words.
+"""Fails on every tool tip set in vantiro/, lumavex/, clinova/, platform/ and
+scribora/ (C++ sources and headers of every suffix) whose text is not made
+plain by plainToolTip() and is not one of the program's own words.
 
 Qt shows a tool tip as markup whenever its text might be markup
 (Qt::mightBeRichText): a camera's, a user's or a folder's name in a tool tip
@@ -13,7 +14,12 @@ check reads the sources and takes each call
     icon), setTabToolTip(index, text), setItemToolTip(index, text),
     QToolTip::showText(position, text, ...)
 
-and any use of Qt::ToolTipRole (a tool tip set through a model), and accepts
+the same setters reached by name, setProperty("toolTip", text) and
+QMetaObject::invokeMethod(object, "setToolTip", ..., Q_ARG(QString, text)),
+and any use of the tool tip role (a tool tip set through a model):
+Qt::ToolTipRole, the role written as its number (Qt::ItemDataRole(3), a
+setData() whose role is 3) and a model's data() or headerData() answering
+role 3 (its role parameter compared with 3, or a case 3 of a switch on it). It accepts
 the text when it is, as a whole (comments and blanks aside):
 
     plainToolTip(...)
@@ -27,25 +33,45 @@ a row of the allow-list, "file | text | calls | why": the file, the text as it
 stands in the call (blanks collapsed), how many such calls the file makes and
 why the text is the program's own or shown plain some other way. A row that
 no longer matches as many calls fails too, so a row cannot outlive its
-reason. Calls made through a macro or a member pointer are not seen; a
-QAction's tool tip taken from its text is not either (the program gives no
-action a name another party chose).
+reason. plainToolTip() is the one of platform/PlainToolTip.h or Clinova's
+(clinova/DialogBindMedicalInfo.cpp): any other function, macro or variable
+of that name is named where it is made. Calls made through a macro or a
+member pointer are not seen; a QAction's tool tip taken from its text is not
+either (the program gives no action a name another party chose).
 
     check --root SRC --allow ALLOW      the CTest "tool_tips_plain"
     self-test --cases FILE              the CTest "tool_tips_plain_checker":
         each line of FILE ending in "// named" or "// accepted" is a call the
-        check must name, or must let pass."""
+        check must name, or must let pass; one ending in "// read" or
+        "// not read" is a path (from the root) the check must read or skip."""
 import argparse
+import contextlib
+import io
 import os
 import re
 import sys
+import tempfile
 
-AREAS = ('vantiro', 'lumavex', 'clinova')
-SUFFIXES = ('.cpp', '.h')
+AREAS = ('vantiro', 'lumavex', 'clinova', 'platform', 'scribora')
+SUFFIXES = ('.cpp', '.cc', '.cxx', '.c++', '.h', '.hh', '.hpp', '.hxx', '.h++', '.inl', '.ipp', '.tcc')
+# Where plainToolTip() is made: its declaration and definition, and Clinova's.
+PLAIN_MAKERS = ('platform/PlainToolTip.h', 'platform/PlainToolTip.cpp', 'clinova/DialogBindMedicalInfo.cpp')
 # Qt's setters of a tool tip. A function of the program's own that sets one
 # (TableUtil::setWrappedToolTip) is judged inside, where it calls these.
 CALL = re.compile(r'(?:\b(?:setToolTip|setTabToolTip|setItemToolTip)|\bQToolTip\s*::\s*showText)\s*\(')
-ROLE = re.compile(r'\bToolTipRole\b')
+# The same setters reached by their names.
+BY_NAME = re.compile(r'\bsetProperty\s*\(|\binvokeMethod\s*\(')
+SETTER_NAMES = ('setToolTip', 'setTabToolTip', 'setItemToolTip')
+# The tool tip role by its name, or by its number made a role.
+ROLE = re.compile(r'\bToolTipRole\b|\bItemDataRole\s*(?:>\s*)?\(\s*3\s*\)')
+SET_DATA = re.compile(r'\bsetData\s*\(')
+# A model's data() and headerData(): the name its role parameter has.
+DATA_ROLE = re.compile(r'\b(?:data\s*\(\s*const\s+QModelIndex\s*&\s*\w*\s*,|headerData\s*\([^,()]*,[^,()]*,)'
+                       r'\s*int\s+(\w+)\s*\)')
+THREE = r'(?:3|(?:Qt\s*::\s*)?ItemDataRole\s*\(\s*3\s*\))'
+PLAIN = re.compile(r'\bplainToolTip\b')
+# What may stand before a call of plainToolTip (anything else makes one).
+CALL_BEFORE = ('return', 'co_return', 'else', 'case', 'throw')
 STRING = r'"(?:[^"\\\n]|\\.)*"'
 LITERALS = r'(?:%s\s*)+' % STRING
 TRANSLATION = re.compile(r'^(?:\w+\s*::\s*)?tr\s*\(\s*%s\)$|^(?:QCoreApplication\s*::\s*)?translate\s*\(\s*%s,'
@@ -165,24 +191,119 @@ def accepted(text):
     return bool(TRANSLATION.match(text) or LITERAL.match(text))
 
 
-def calls(text):
-    """(line, the tool tip's text as written, blanks collapsed) of each call;
-    the text is None for a use of the tool tip role."""
-    clean = strip_comments(text)
+def collapsed(text):
+    return ' '.join(text.split())
+
+
+def is_literal(text, *values):
+    return collapsed(text) in tuple('"%s"' % value for value in values)
+
+
+def by_name(clean, m):
+    """The text a setProperty() or invokeMethod() call gives a tool tip
+    setter, '' when it is no such call; None when it cannot be read."""
+    parsed = arguments(clean, m.end() - 1)
+    if parsed is None:
+        return None
+    args = parsed[0]
+    if m.group(0).startswith('setProperty'):
+        return collapsed(args[1]) if len(args) == 2 and is_literal(args[0], 'toolTip') else ''
+    if len(args) < 2 or not is_literal(args[1], *SETTER_NAMES):
+        return ''
+    last = collapsed(args[-1])
+    q_arg = re.match(r'^Q_ARG\s*\(', last)
+    if not q_arg:
+        return last if len(args) > 2 else None
+    inner = arguments(last, q_arg.end() - 1)
+    if inner is None or inner[1] != len(last) or len(inner[0]) < 2:
+        return None
+    return collapsed(','.join(inner[0][1:]))
+
+
+def role_uses(clean):
+    """Where the tool tip role is set or answered by its number: a setData()
+    whose role is 3, a role compared with 3 or a switch on it with case 3."""
     found = []
-    for m in CALL.finditer(clean):
-        line = clean.count('\n', 0, m.start()) + 1
+    for m in SET_DATA.finditer(clean):
         parsed = arguments(clean, m.end() - 1)
         if parsed is None:
-            found.append((line, '<unreadable call>'))
+            continue
+        args = [collapsed(arg) for arg in parsed[0]]
+        three = [re.match('^%s$' % THREE, arg) is not None for arg in args]
+        # setData(role, value) or (value, role) of items; (column, role,
+        # value) of a tree's item; (index, value, role) of a model.
+        if (len(args) == 2 and any(three)) or (len(args) == 3 and (three[1] or three[2])):
+            found.append(m.start())
+    # Inside a data() or headerData(), by the name its role parameter has.
+    for signature in DATA_ROLE.finditer(clean):
+        opening = re.compile(r'\s*(?:const\s*)?(?:noexcept\s*)?(?:override\s*)?(?:final\s*)?{').match(
+            clean, signature.end())
+        if not opening:
+            continue
+        body = arguments(clean, opening.end() - 1)
+        start = opening.end()
+        end = body[1] if body else len(clean)
+        name = r'\b%s\b' % re.escape(signature.group(1))
+        compared = re.compile(r'%s\s*[!=]=\s*%s\b|\b%s\s*[!=]=\s*%s' % (name, THREE, THREE, name))
+        found.extend(m.start() for m in compared.finditer(clean, start, end))
+        for m in re.compile(r'\bswitch\s*\(\s*%s\s*\)\s*{' % name).finditer(clean, start, end):
+            block = arguments(clean, m.end() - 1)
+            stop = block[1] if block else end
+            found.extend(c.start() for c in re.compile(r'\bcase\s+%s\s*:' % THREE).finditer(clean, m.start(), stop))
+    return found
+
+
+def own_plain_tool_tips(clean):
+    """Where a function, macro or variable called plainToolTip is made."""
+    found = []
+    for m in PLAIN.finditer(clean):
+        before = re.search(r'(\w+|\S)\s*(?:\w+\s*::\s*)*$', clean[:m.start()])
+        token = before.group(1) if before else ''
+        if token == '&' or token == '*':
+            ahead = re.search(r'(\w+|\S)\s*[&*]\s*(?:\w+\s*::\s*)*$', clean[:m.start()])
+            token = ahead.group(1) if ahead and re.match(r'\w', ahead.group(1)) else token
+        if re.match(r'^\w+$', token) and token not in CALL_BEFORE:
+            found.append(m.start())
+    return found
+
+
+def calls(text, relative=''):
+    """(line, the tool tip's text as written, blanks collapsed) of each call;
+    the text is None for a use of the tool tip role, and names the maker for
+    a plainToolTip that is not the program's."""
+    clean = strip_comments(text)
+    found = []
+
+    def line_of(at):
+        return clean.count('\n', 0, at) + 1
+
+    for m in CALL.finditer(clean):
+        parsed = arguments(clean, m.end() - 1)
+        if parsed is None:
+            found.append((line_of(m.start()), '<unreadable call>'))
             continue
         args = parsed[0]
         # showText(position, text, ...); the setters' text comes last.
         index = 1 if 'showText' in m.group(0) else len(args) - 1
-        found.append((line, ' '.join(args[index].split()) if 0 <= index < len(args) else ''))
+        found.append((line_of(m.start()), collapsed(args[index]) if 0 <= index < len(args) else ''))
+    for m in BY_NAME.finditer(clean):
+        tip = by_name(clean, m)
+        if tip != '':
+            found.append((line_of(m.start()), '<unreadable call>' if tip is None else tip))
     for m in ROLE.finditer(clean):
-        found.append((clean.count('\n', 0, m.start()) + 1, None))
+        found.append((line_of(m.start()), None))
+    for at in role_uses(clean):
+        found.append((line_of(at), None))
+    if relative not in PLAIN_MAKERS:
+        for at in own_plain_tool_tips(clean):
+            found.append((line_of(at), '<a plainToolTip of its own>'))
     return found
+
+
+def read(relative):
+    """Whether the check reads this file (a path from the root)."""
+    parts = relative.replace(os.sep, '/').split('/')
+    return len(parts) > 1 and parts[0] in AREAS and parts[-1].endswith(SUFFIXES)
 
 
 def read_allow(path):
@@ -208,14 +329,14 @@ def check(root, allow_path):
     for area in AREAS:
         for folder, _, names in os.walk(os.path.join(root, area)):
             for name in sorted(names):
-                if not name.endswith(SUFFIXES):
-                    continue
                 path = os.path.join(folder, name)
-                relative = os.path.relpath(path, root)
+                relative = os.path.relpath(path, root).replace(os.sep, '/')
+                if not read(relative):
+                    continue
                 files += 1
                 with open(path, encoding='utf-8', errors='replace') as f:
                     text = f.read()
-                for line, tip in calls(text):
+                for line, tip in calls(text, relative):
                     if tip is not None and accepted(tip):
                         continue
                     key = (relative, tip if tip is not None else 'ToolTipRole')
@@ -245,11 +366,40 @@ def check(root, allow_path):
     return 1 if problems else 0
 
 
+def names_in_tree(relative):
+    """Whether the check, run on a tree of one file at relative that sets a
+    name as a tool tip (and one plain file beside it), names that file."""
+    with tempfile.TemporaryDirectory() as root:
+        planted = {relative: 'void show(QLabel *label, const QString &name) { label->setToolTip(name); }\n',
+                   'vantiro/Plain.cpp': 'void plain(QLabel *label) { label->setToolTip(tr("Plain")); }\n'}
+        for name, text in planted.items():
+            path = os.path.join(root, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, 'w', encoding='utf-8') as f:
+                f.write(text)
+        allow = os.path.join(root, 'allowed.txt')
+        open(allow, 'w').close()
+        report = io.StringIO()
+        with contextlib.redirect_stdout(report):
+            check(root, allow)
+        return (relative + ':') in report.getvalue()
+
+
 def self_test(cases):
     failures = 0
     count = 0
     with open(cases, encoding='utf-8') as f:
         for number, line in enumerate(f, 1):
+            path = re.search(r'//\s*(read|not read)\s*$', line)
+            if path:
+                count += 1
+                relative = line[:path.start()].strip()
+                reads = names_in_tree(relative)
+                if reads != (path.group(1) == 'read'):
+                    failures += 1
+                    print('FAIL: %s:%d: %s, the check %s it' %
+                          (cases, number, path.group(1), 'reads' if reads else 'skips'))
+                continue
             m = re.search(r'//\s*(named|accepted)\s*$', line)
             if not m:
                 continue

@@ -3,6 +3,7 @@
 // folders of ours are narrowed while links and other users' folders are left
 // alone, and no existing name or link is ever written through.
 #include "FileModes.h"
+#include "LongTextCompare.h"
 #include "PlantedIpc.h"
 #include "PrivateFiles.h"
 
@@ -487,10 +488,10 @@ private slots:
     {
         QFETCH(QByteArray, raw);
         QFETCH(QString, shown);
-        QCOMPARE(HeldFolder::printableName(raw), shown);
+        COMPARE_LONG_TEXT(HeldFolder::printableName(raw), shown);
         // A name decoded already is shown the same, where it is UTF-8.
         if (QString::fromUtf8(raw).toUtf8() == raw)
-            QCOMPARE(HeldFolder::printableName(QString::fromUtf8(raw)), shown);
+            COMPARE_LONG_TEXT(HeldFolder::printableName(QString::fromUtf8(raw)), shown);
         // In a report's list too, however it is cut.
         const QString listed = HeldFolder::boundedList({QString::fromUtf8(raw), QStringLiteral("x")});
         QVERIFY2(!listed.contains(QLatin1Char('\n')) && !listed.contains(QLatin1Char('\r')) &&

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -384,6 +385,48 @@ private slots:
         QCOMPARE(reports.size(), 1);
         // Nothing of ours was changed.
         QCOMPARE(FileModes::of(runtime), 0700);
+    }
+
+    // A level above the session folder whose name is no valid UTF-8 is
+    // walked by its bytes: the report names it by them and says what is
+    // wrong with it, never that it does not exist.
+    void levelNamedNotUtf8_data()
+    {
+        QTest::addColumn<int>("mode"); // of the level "caf\xe9"
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("ours, closed: its name cannot be held") << 0755 << "its name is no valid text";
+        QTest::newRow("ours, open to all")
+            << 0777 << "/caf\\xe9 above {runtime} may be changed by group or others (mode 0777)";
+    }
+    void levelNamedNotUtf8()
+    {
+        QFETCH(int, mode);
+        QFETCH(QString, refusal);
+        QTemporaryDir scratch;
+        QVERIFY(::chmod(QFile::encodeName(scratch.path()).constData(), 0755) == 0);
+        const QByteArray level = QFile::encodeName(scratch.path()) + "/caf\xe9";
+        const QByteArray runtime = level + "/run";
+        const auto removeBoth = qScopeGuard([&] {
+            ::rmdir(runtime.constData());
+            ::rmdir(level.constData());
+        });
+        QVERIFY(::mkdir(level.constData(), 0700) == 0 && ::chmod(level.constData(), mode_t(mode)) == 0);
+        QVERIFY(::mkdir(runtime.constData(), 0700) == 0);
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        const QString shownRuntime = scratch.path() + QStringLiteral("/caf\\xe9/run");
+        refusal.replace(QLatin1String("{runtime}"), shownRuntime);
+
+        QCOMPARE(PrivateRuntimeDir::path(), tempName());
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(
+            reports[0].startsWith(QStringLiteral("private runtime folder: $XDG_RUNTIME_DIR not used: ")) &&
+                reports[0].contains(shownRuntime) && reports[0].contains(refusal) &&
+                !reports[0].contains(QString::fromLocal8Bit(std::strerror(ENOENT))),
+            qPrintable(reports[0]));
+        // Nothing of ours was changed.
+        struct stat st;
+        QVERIFY(::lstat(runtime.constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0700);
     }
 
     // The temp name taken and the cache folder refused, as on a desktop

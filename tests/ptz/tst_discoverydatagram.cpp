@@ -83,16 +83,15 @@ private slots:
 
         a = Answer();
         a.model = QByteArray(32, 'M');
-        row("model fills its field: runs on into the name", a, true,
-            QStringLiteral(
-                "192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1Hall A|Hall A|2.1.0||1")
+        row("model fills its field: ends at the field's end", a, true,
+            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1|Hall A|2.1.0||1")
                 .arg(QString(32, QLatin1Char('M'))));
 
         a = Answer();
         a.name = QByteArray(32, 'N');
-        row("name fills its field: runs on into the firmware", a, true,
-            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|%1%2|2.1.0||1")
-                .arg(QString(32, QLatin1Char('N')), QStringLiteral("2.1.0")));
+        row("name fills its field: ends at the field's end", a, true,
+            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|BX-K100|%1|2.1.0||1")
+                .arg(QString(32, QLatin1Char('N'))));
 
         a = Answer();
         a.firmware = QByteArray(148, 'F');
@@ -104,8 +103,8 @@ private slots:
         a.model = QByteArray(32, 'M');
         a.name = QByteArray(32, 'N');
         a.firmware = QByteArray(148, 'F');
-        row("no NUL from byte 41 to the end", a, true,
-            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1%2%3|%2%3|%3||1")
+        row("no NUL from byte 41 to the end: each field its own", a, true,
+            QStringLiteral("192.168.1.30|aa:bb:cc:00:00:01|255.255.255.0|192.168.1.1|%1|%2|%3||1")
                 .arg(QString(32, QLatin1Char('M')), QString(32, QLatin1Char('N')),
                      QString(148, QLatin1Char('F'))));
 

@@ -10,11 +10,13 @@
 // the timer itself.
 #include "DiscoveryDatagram.h"
 #include "DiscoveryTestAnswer.h"
+#include "FileLogLines.h"
 #include "NetnsDiscoveryHost.h"
 #include "NetworkInterfaceMonitor.h"
 #include "TestLogCapture.h"
 #include "UtilitySearch.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QThread>
 #include <QUdpSocket>
@@ -95,6 +97,7 @@ private slots:
     void bindFailureKeepsTheSocket();
     void holdersAreCounted();
     void listIsLoggedAtEveryFifthChange();
+    void answerTextsForgeNoLogLine();
 
 private:
     bool ensureNetwork();
@@ -387,12 +390,12 @@ void TstUtilitySearch::badAnswersOnTheWire_data()
     const QString m32(32, QLatin1Char('M'));
     const QString n32(32, QLatin1Char('N'));
     const QString f148(148, QLatin1Char('F'));
-    QTest::newRow("model without NUL runs into the name")
+    QTest::newRow("model without NUL ends at its field")
         << mac + QStringLiteral("model=%1 firmware=1.0 name=n").arg(m32)
-        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1n 1.0 n").arg(m32)};
-    QTest::newRow("no NUL up to the last byte")
+        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1 1.0 n").arg(m32)};
+    QTest::newRow("no NUL up to the last byte: each field its own")
         << mac + QStringLiteral("model=%1 name=%2 firmware=%3").arg(m32, n32, f148)
-        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1%2%3 %3 %2%3").arg(m32, n32, f148)};
+        << QStringList{QStringLiteral("10.78.1.3 aa:bb:cc:00:00:01 %1 %3 %2").arg(m32, n32, f148)};
 }
 
 void TstUtilitySearch::badAnswersOnTheWire()
@@ -809,6 +812,36 @@ void TstUtilitySearch::listIsLoggedAtEveryFifthChange()
     QVERIFY(logs->contains(QStringLiteral("4 getUtilitySearchCamInfoList Size=[5]")));
     QCOMPARE(logs->count(QStringLiteral("4 utilitySearch List Cam,IP=[192.168.1.30]")), 5);
     QCOMPARE(logs->count(QStringLiteral("4 utilitySearch append Cam,IP=[192.168.1.30]")), 5);
+}
+
+// A camera's model, name and firmware with a CR, an escape sequence and a NEL
+// in them reach the log file as lines of the logger's own form, one a call.
+void TstUtilitySearch::answerTextsForgeNoLogLine()
+{
+    logs->detach(); // the log goes to a file here, as in the program
+    const auto captureAgain = qScopeGuard([this] { logs->attach(); });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    {
+        FileLogLines::FileLog log(dir.filePath(QStringLiteral("search.log")));
+        DiscoveryTestAnswer answer;
+        answer.model = "BX\rFATAL\x1b[2K\xc2\x85K100";
+        answer.name = "n\rFATAL        x\x1b[2K\xc2\x85y";
+        answer.firmware = FileLogLines::forgingText().toUtf8();
+        QVERIFY(sendAnswerFromHostA(answer.bytes()));
+        QTRY_COMPARE_WITH_TIMEOUT(search->foundList().size(), 1, WaitMs);
+        answer.name = "m\r\x1b]0;t\x07\xc2\x85z";
+        QVERIFY(sendAnswerFromHostA(answer.bytes()));
+        QTRY_COMPARE_WITH_TIMEOUT(search->foundList().value(0).name, QString::fromUtf8(answer.name), WaitMs);
+
+        const QStringList appended = log.containing(QStringLiteral("utilitySearch append Cam"));
+        QCOMPARE(appended.size(), 1);
+        QVERIFY2(appended.first().contains(QStringLiteral("model=[BX\\rFATAL\\x1b[2K\\x85K100]")),
+                 qPrintable(appended.first()));
+        QCOMPARE(log.containing(QStringLiteral("utilitySearch Update Cam")).size(), 1);
+        QCOMPARE(log.controlLines(), QStringList());
+        QCOMPARE(log.strayLines(), QStringList());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstUtilitySearch)

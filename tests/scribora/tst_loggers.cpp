@@ -480,6 +480,18 @@ void TstLoggers::unknownModuleGivesEmptyColumn()
     QCOMPARE(rest, (QStringList{"Scribora : known", " : beyond the list", " : negative", " : no owner"}));
 }
 
+// Whether `line` holds a byte that moves a terminal's cursor, starts an
+// escape sequence or ends a line (C0 but the tab, DEL, C1).
+static bool hasControlByte(const QByteArray &line)
+{
+    for (const char byte : line) {
+        const uchar c = uchar(byte);
+        if ((c < 0x20 && c != '\t') || (c >= 0x7f && c <= 0x9f))
+            return true;
+    }
+    return false;
+}
+
 void TstLoggers::latin1_data()
 {
     QTest::addColumn<QString>("module");
@@ -497,6 +509,57 @@ void TstLoggers::latin1_data()
                                                            << QByteArray("M : a?b");
     QTest::newRow("module name") << QStringLiteral("Kamera\u2116\u00e4") << "t"
                                  << QByteArray("Kamera?\xe4 : t");
+    // Whatever control characters a text holds, one call is one line.
+    for (ushort c = 0; c <= 0x9f; ++c) {
+        if ((c >= 0x20 && c < 0x7f) || c == '\t')
+            continue;
+        const QByteArray shown = c == '\n' ? QByteArray("\\n")
+                                 : c == '\r'
+                                     ? QByteArray("\\r")
+                                     : QByteArray::number(c, 16).rightJustified(2, '0').prepend("\\x");
+        QTest::newRow(qPrintable(QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0'))))
+            << "M" << (QStringLiteral("a") + QChar(c) + QStringLiteral("b"))
+            << QByteArray("M : a" + shown + "b");
+    }
+    QTest::newRow("a forged line after CR")
+        << "M" << QStringLiteral("Not Found\rFATAL        00:00:00.000 Vantiro : x")
+        << QByteArray("M : Not Found\\rFATAL        00:00:00.000 Vantiro : x");
+    QTest::newRow("erase-line sequence")
+        << "M" << QStringLiteral("grp\x1b[2K\rFATAL") << QByteArray("M : grp\\x1b[2K\\rFATAL");
+    QTest::newRow("NEL, CRLF and NUL")
+        << "M" << QString(QStringLiteral("a\u0085b\r\nc")) + QChar(0) + QLatin1Char('d')
+        << QByteArray("M : a\\x85b\\r\\nc\\x00d");
+    QTest::newRow("tab, backslash and Latin-1 stay")
+        << "M" << QStringLiteral("a\tb\\x41 \u00e9\u00a0") << QByteArray("M : a\tb\\x41 \xe9\xa0");
+    QTest::newRow("control in a module name")
+        << QStringLiteral("Cam\rFATAL") << "t" << QByteArray("Cam\\rFATAL : t");
+
+    // A text past the bound is cut between two characters, and the line
+    // says how many bytes it left out.
+    const int bound = SysLogger::MaxTextBytes;
+    QCOMPARE(bound, 64 * 1024);
+    const auto cut = [](const QByteArray &kept, qint64 leftOut) {
+        return "M : " + kept + "...[" + QByteArray::number(leftOut) + " more bytes left out]";
+    };
+    const int mib = 1024 * 1024;
+    QTest::newRow("1 MiB of letters")
+        << "M" << QString(mib, QLatin1Char('a')) << cut(QByteArray(bound, 'a'), mib - bound);
+    QTest::newRow("1 MiB of ESC") << "M" << QString(mib, QChar(0x1b))
+                                  << cut(QByteArray("\\x1b").repeated(bound / 4),
+                                         qint64(mib - bound / 4) * 4);
+    QTest::newRow("1 MiB of CR") << "M" << QString(mib, QLatin1Char('\r'))
+                                 << cut(QByteArray("\\r").repeated(bound / 2), qint64(mib - bound / 2) * 2);
+    QTest::newRow("exactly the bound")
+        << "M" << QString(bound, QLatin1Char('a')) << "M : " + QByteArray(bound, 'a');
+    QTest::newRow("escape ending at the bound")
+        << "M" << QString(bound - 2, QLatin1Char('a')) + QStringLiteral("\rb")
+        << cut(QByteArray(bound - 2, 'a') + "\\r", 1);
+    QTest::newRow("escape across the bound is left out whole")
+        << "M" << QString(bound - 1, QLatin1Char('a')) + QStringLiteral("\rb")
+        << cut(QByteArray(bound - 1, 'a'), 3);
+    QTest::newRow("pair at the bound stays whole")
+        << "M" << QString(bound - 1, QLatin1Char('a')) + QString::fromUtf8("\xf0\x9f\x98\x80z")
+        << cut(QByteArray(bound - 1, 'a') + '?', 1);
 }
 
 void TstLoggers::latin1()
@@ -510,7 +573,9 @@ void TstLoggers::latin1()
     s.stopLog();
     const QList<QByteArray> lines = linesOf(QStringLiteral("latin1.log"));
     QCOMPARE(lines.size(), 2);
-    QVERIFY2(lines.at(1).endsWith(' ' + expected), lines.at(1).constData());
+    QVERIFY2(lines.at(1).startsWith("ERROR         "), lines.at(1).left(200).toPercentEncoding().constData());
+    QVERIFY2(!hasControlByte(lines.at(1)), lines.at(1).left(200).toPercentEncoding().constData());
+    QVERIFY2(lines.at(1).endsWith(' ' + expected), lines.at(1).left(200).toPercentEncoding().constData());
     QCOMPARE(lines.at(1).size(), 27 + expected.size());
 }
 

@@ -311,6 +311,20 @@ void TstFirmwarePackage::entryNamesThatWouldAddLogLines_data()
         << QString::fromUtf8("a\xe2\x80\xa8"
                              "b.dat")
         << "entry [a\\xe2\\x80\\xa8b.dat] refused: control character in entry name [a\\xe2\\x80\\xa8b.dat]";
+    QTest::newRow("a right-to-left override, by 7za")
+        << "7za" << QString::fromUtf8("fw\xe2\x80\xaex.dat")
+        << "entry [fw\\xe2\\x80\\xaex.dat] refused: format mark in entry name [fw\\xe2\\x80\\xaex.dat]";
+    QTest::newRow("a zero-width joiner")
+        << "qt"
+        << QString::fromUtf8("a\xe2\x80\x8d"
+                             "b.dat")
+        << "entry [a\\xe2\\x80\\x8db.dat] refused: format mark in entry name [a\\xe2\\x80\\x8db.dat]";
+    QTest::newRow("a format mark beyond the first plane")
+        << "qt"
+        << QString::fromUtf8("a\xf3\xa0\x80\x81"
+                             "b.dat")
+        << "entry [a\\xf3\\xa0\\x80\\x81b.dat] refused: format mark in entry name "
+           "[a\\xf3\\xa0\\x80\\x81b.dat]";
 }
 
 void TstFirmwarePackage::entryNamesThatWouldAddLogLines()

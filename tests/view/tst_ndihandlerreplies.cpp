@@ -8,6 +8,7 @@
 #include <AudioBufferHandler.h>
 #include <AudioDeviceManager.h>
 #include <DBManager.h>
+#include <FileLogLines.h>
 #include <NDIObj.h>
 #include <NdiMessageBody.h>
 #include <NdiMessageType.h>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -329,6 +331,34 @@ private slots:
         QCOMPARE(stored.last().remark, QString("Added by system!"));
         QVERIFY(rig.waitCommands(17, 1));
         QCOMPARE(rig.commands(17).last().payload, NdiMessageBody::encodeGroupEdit(stored.last(), 0));
+    }
+
+    // A camera's NDI group name with a CR, an escape sequence and a NEL in it,
+    // or a megabyte long, reaches the log file as lines of the logger's own
+    // form, each within the logger's bound.
+    void groupNameForgesNoLogLine()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        FileLogLines::FileLog log(dir.filePath(QStringLiteral("ndi.log")));
+        openDatabase();
+        QVERIFY(rig.start(db.get()));
+        PTZDevice camera;
+        camera.did = 3;
+        camera.ndiGroupName = FileLogLines::forgingText();
+        rig.handler->addSystemGroup(camera);
+        camera.did = 4;
+        camera.ndiGroupName = QString(1024 * 1024, QLatin1Char('g')) + QStringLiteral("\rFATAL");
+        rig.handler->addSystemGroup(camera);
+
+        QVERIFY(!log.containing(QStringLiteral("NDIHandler::addSystemGroup ; did 3")).isEmpty());
+        QVERIFY(!log.containing(QStringLiteral("NDIHandler::addSystemGroup ; did 4")).isEmpty());
+        QCOMPARE(log.controlLines(), QStringList());
+        QCOMPARE(log.strayLines(), QStringList());
+        // The line's own prefix and " ...[N more bytes left out]" come on top
+        // of the text's bound.
+        for (const QString &line : log.lines())
+            QVERIFY2(line.size() <= SysLogger::MaxTextBytes + 200, qPrintable(line.left(200)));
     }
 
     // A database that already holds one NDI group under several spellings

@@ -7,6 +7,7 @@
 #include "RecordingHandlerRig.h"
 #include "TestLogCapture.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -39,6 +40,8 @@ private slots:
     void emptyRootChecksNothing();
     void deviceFolders_data();
     void deviceFolders();
+    void earlierFolderIsTakenOver_data();
+    void earlierFolderIsTakenOver();
     void missingRootIsNotMade();
     void cameraFolderModeFollowsTheRoot_data();
     void cameraFolderModeFollowsTheRoot();
@@ -281,6 +284,66 @@ void TestRecordingHandler::deviceFolders()
              QFileInfo(root.path()).canonicalFilePath());
     QCOMPARE(log.levelOf(QStringLiteral("folderPath = ") + path), 4);
     QVERIFY(QDir(path).removeRecursively());
+}
+
+void TestRecordingHandler::earlierFolderIsTakenOver_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("earlier"); // the folder an earlier version made
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<bool>("currentThere");
+    QTest::newRow("line separator") << QStringLiteral("Hall\u2028FATAL")
+                                    << QStringLiteral("Hall\u2028FATAL_127.0.0.2") << "Hall_FATAL_127.0.0.2"
+                                    << false;
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("cam\u202Egpj.exe") << QStringLiteral("cam\u202Egpj.exe_127.0.0.2")
+        << "cam_gpj.exe_127.0.0.2" << false;
+    QTest::newRow("current name already there: both kept")
+        << QStringLiteral("Hall\u2029x") << QStringLiteral("Hall\u2029x_127.0.0.2") << "Hall_x_127.0.0.2"
+        << true;
+}
+
+// Recordings in a folder an earlier version named with a separator or a
+// format mark stay with the camera: the folder takes the current name once.
+void TestRecordingHandler::earlierFolderIsTakenOver()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, earlier);
+    QFETCH(QString, current);
+    QFETCH(bool, currentThere);
+    const QString earlierPath = root.path() + QLatin1Char('/') + earlier;
+    const QString currentPath = root.path() + QLatin1Char('/') + current;
+    const auto removeBoth = qScopeGuard([&] {
+        QDir(earlierPath).removeRecursively();
+        QDir(currentPath).removeRecursively();
+    });
+    QVERIFY(QDir().mkpath(earlierPath + QStringLiteral("/2024-03-07")));
+    const QByteArray recording(64 * 1024, 'r');
+    QFile old(earlierPath + QStringLiteral("/2024-03-07/090000.mp4"));
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write(recording) == recording.size());
+    old.close();
+    if (currentThere)
+        QVERIFY(QDir().mkpath(currentPath));
+    const PTZDevice device = rig->addDevice(name, QStringLiteral("127.0.0.2"));
+    TestLogCapture log;
+    RecordingFileHandler *handler = rig->openHandler([](const QString &) { return figuresGB(100, 50); });
+
+    QCOMPARE(handler->getDeviceFolderPath(device.did), currentPath);
+    const QString moved = currentPath + QStringLiteral("/2024-03-07/090000.mp4");
+    if (currentThere) {
+        QVERIFY(QFileInfo(earlierPath + QStringLiteral("/2024-03-07/090000.mp4")).isFile());
+        QVERIFY(!QFileInfo::exists(moved));
+        QCOMPARE(log.matching(QStringLiteral("that name is taken")).size(), 1);
+        return;
+    }
+    QVERIFY(!QFileInfo::exists(earlierPath));
+    QFile taken(moved);
+    QVERIFY(taken.open(QIODevice::ReadOnly));
+    QCOMPARE(taken.readAll(), recording);
+    QCOMPARE(log.matching(QStringLiteral("renamed to ") + current).size(), 1);
+    // Once: the next look finds nothing to take over.
+    QCOMPARE(handler->getDeviceFolderPath(device.did), currentPath);
+    QCOMPARE(log.matching(QStringLiteral("takeOverEarlierFolder")).size(), 1);
 }
 
 void TestRecordingHandler::missingRootIsNotMade()

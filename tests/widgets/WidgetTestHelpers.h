@@ -57,6 +57,16 @@ inline void whenModal(std::function<void(QWidget *)> action)
     timer->start();
 }
 
+// The children of that class below the widget that are not hidden (the focus
+// mark hides the frame the focus left at once and deletes it later).
+template<class T> int shownChildren(const QWidget *widget, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    int count = 0;
+    for (const T *child : widget->findChildren<T *>(QString(), options))
+        count += !child->isHidden();
+    return count;
+}
+
 inline QColor pixelAt(const QImage &image, const QPoint &point)
 {
     return QColor::fromRgba(image.pixel(point));

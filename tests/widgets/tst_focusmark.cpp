@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -158,7 +159,7 @@ bool sameInside(const QImage &a, const QImage &b)
 
 int framesIn(QWidget *widget)
 {
-    return widget->findChildren<FocusMarkFrame *>().size();
+    return WidgetTest::shownChildren<FocusMarkFrame>(widget);
 }
 
 } // namespace
@@ -292,6 +293,32 @@ private slots:
         QCOMPARE(framesIn(&shown.dialog), 1);
     }
 
+    // Disabling a control that has the focus hands the focus on inside the
+    // call; the mark the focus left is only hidden there, so work that listed
+    // the form's widgets before (a panel disabling each of them) goes on over
+    // whole widgets, and the mark goes once that work is over.
+    void markLeftWhileListedStaysWhole()
+    {
+        Shown shown;
+        QVERIFY(shown.show());
+        auto *save = shown.child<QToolButton>("toolButtonSave");
+        QVERIFY(shown.tabTo(save));
+        QTRY_COMPARE(framesIn(save), 1);
+        QPointer<FocusMarkFrame> left = save->findChild<FocusMarkFrame *>();
+        const QList<QWidget *> listed = shown.dialog.findChildren<QWidget *>();
+        QVERIFY(listed.contains(left.data()));
+        for (QWidget *widget : listed)
+            widget->setEnabled(false);
+        QVERIFY(left && left->isHidden());
+        QCOMPARE(framesIn(&shown.dialog), 0);
+        for (QWidget *widget : listed)
+            widget->setEnabled(true);
+        QTRY_VERIFY(!left);
+        QVERIFY(shown.tabTo(save));
+        QTRY_VERIFY(edgesWhite(picture(save)));
+        QCOMPARE(framesIn(&shown.dialog), 1);
+    }
+
     // A form loaded into a form: its buttons carry one mark, not one per form.
     void nestedFormsMarkOnce()
     {
@@ -309,7 +336,7 @@ private slots:
         QVERIFY(outer.tabTo(innerButton));
         QTRY_VERIFY(edgesWhite(picture(innerButton)));
         QCOMPARE(framesIn(&outer.dialog), 1);
-        QCOMPARE(innerButton->findChildren<FocusMarkFrame *>().size(), 1);
+        QCOMPARE(framesIn(innerButton), 1);
     }
 
     // The log-in windows' buttons show the focus by their own style sheet: no

@@ -225,11 +225,11 @@ private slots:
         QVERIFY(!edgesWhite(before));
         QVERIFY(shown.tabTo(target));
         QTRY_VERIFY(edgesWhite(picture(target, target->rect())));
-        QCOMPARE(target->findChildren<FocusMarkFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        QCOMPARE(WidgetTest::shownChildren<FocusMarkFrame>(target, Qt::FindDirectChildrenOnly), 1);
         shown.key(Qt::Key_Tab);
         QTRY_VERIFY(focused() != target);
         QTRY_VERIFY(!edgesWhite(picture(target, target->rect())));
-        QCOMPARE(target->findChildren<FocusMarkFrame *>().size(), 0);
+        QCOMPARE(WidgetTest::shownChildren<FocusMarkFrame>(target), 0);
         QCOMPARE(picture(target, target->rect()), before);
     }
 
@@ -250,7 +250,7 @@ private slots:
         QVERIFY(target);
         QVERIFY(shown.tabTo(target->focusProxy() ? target->focusProxy() : target) || target->hasFocus());
         QVERIFY(target->hasFocus());
-        QCOMPARE(shown.dialog.findChildren<FocusMarkFrame *>().size(), 0);
+        QCOMPARE(WidgetTest::shownChildren<FocusMarkFrame>(&shown.dialog), 0);
     }
 
     // The open list of a drop-list is a window of its own that shows its
@@ -262,15 +262,15 @@ private slots:
         QVERIFY(shown.show());
         auto *combo = shown.child<QComboBox>("comboBoxType");
         QVERIFY(shown.tabTo(combo));
-        QTRY_COMPARE(combo->findChildren<FocusMarkFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        QTRY_COMPARE(WidgetTest::shownChildren<FocusMarkFrame>(combo, Qt::FindDirectChildrenOnly), 1);
         QTest::keyClick(combo, Qt::Key_F4);
         QTRY_VERIFY(combo->view()->isVisible());
         QTRY_VERIFY(combo->view()->hasFocus());
-        QCOMPARE(combo->view()->findChildren<FocusMarkFrame *>().size(), 0);
+        QCOMPARE(WidgetTest::shownChildren<FocusMarkFrame>(combo->view()), 0);
         QTest::keyClick(combo->view(), Qt::Key_Escape);
         QTRY_VERIFY(!combo->view()->isVisible());
         QTRY_VERIFY(combo->hasFocus());
-        QTRY_COMPARE(combo->findChildren<FocusMarkFrame *>(QString(), Qt::FindDirectChildrenOnly).size(), 1);
+        QTRY_COMPARE(WidgetTest::shownChildren<FocusMarkFrame>(combo, Qt::FindDirectChildrenOnly), 1);
     }
 
     void markHugsBoxAndText_data()

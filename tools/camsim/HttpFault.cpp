@@ -87,6 +87,8 @@ void HttpFault::shape(HttpResponse &response) const
         if (!redirect && !location.isEmpty())
             response.headers.append({"Location", location});
     }
+    if (!reason.isEmpty())
+        response.reason = reason;
     if (garbageBody)
         response.body = garbageOf(response.body.size());
     if (!contentType.isEmpty())

@@ -33,6 +33,7 @@ struct HttpFault
     int delayMs = 0;          // before the answer (or the drop)
     int status = 0;           // >0: answer with this status instead of the real reply
     QByteArray location;      // Location header (301/302)
+    QByteArray reason;        // non-empty: the status line's reason phrase, as given (in code only)
     bool garbageBody = false; // replace the body with unreadable bytes
     QByteArray contentType;   // non-empty: send this Content-Type instead
     bool omitContentLength = false;

@@ -1,7 +1,8 @@
 // vantiro-devicedb: puts cameras and groups into Vantiro's database the way
 // the program stores them (through its data model), and lists what is there.
 // Meant for trying Vantiro with simulated cameras before the setup pages
-// exist; run it while Vantiro is not running, as the same user.
+// exist; run it while Vantiro is not running, as the same user. ADDRESS is
+// an IPv4 address in dotted form.
 //
 //   vantiro-devicedb add NAME ADDRESS [--model M] [--port P] [--account A]
 //                        [--password W] [--group G]
@@ -10,6 +11,7 @@
 // Power, authorization and stream state are not stored: the main page's
 // monitoring learns them from the cameras, and so the model, MAC and firmware
 // of a camera added without --model.
+#include <CameraTexts.h>
 #include <DBManager.h>
 #include <DataHandler.h>
 #include <EditType.h>
@@ -52,8 +54,16 @@ int add(DataHandler *model, const QCommandLineParser &args)
     }
     PTZDevice device;
     device.cameraName = positional.at(1);
-    device.cameraIP = positional.at(2);
-    device.cameraModel = args.value(QStringLiteral("model"));
+    // The address and model enter the record as a camera's texts do: an
+    // address that is no IPv4 address is refused, not stored as given.
+    CameraTexts texts;
+    texts.address = positional.at(2);
+    texts.model = args.value(QStringLiteral("model"));
+    if (!texts.enterInto(device, QStringLiteral("vantiro-devicedb"))) {
+        std::fprintf(stderr, "vantiro-devicedb: the device was not stored: %s\n",
+                     qPrintable(texts.refusal()));
+        return 1;
+    }
     device.port = args.value(QStringLiteral("port"));
     device.loginAccount = args.value(QStringLiteral("account"));
     device.password = args.value(QStringLiteral("password"));

@@ -639,14 +639,18 @@ void CgiLinkItem::readReplyBody(QNetworkReply *reply, CgiErrorMsg &outcome, PTZD
             outcome.networkError = ContentErrorCode;
         }
         break;
-    case CGI_GET_NDI_INFO:
-        if (CgiReplyParser::parseNDIInfo(text, parsed)) {
+    case CGI_GET_NDI_INFO: {
+        bool refused = false;
+        if (CgiReplyParser::parseNDIInfo(text, parsed, QStringLiteral("CgiLinkItem::replyNDIInfo"),
+                                         &refused)) {
             target.ndiGroupName = parsed.ndiGroupName;
         } else {
-            NDIInfoReplyLog::unreadable(target.cameraIP, QString::fromLocal8Bit(body));
+            if (!refused) // a refused group name was logged by the record's door
+                NDIInfoReplyLog::unreadable(target.cameraIP, QString::fromLocal8Bit(body));
             outcome.networkError = ContentErrorCode;
         }
         break;
+    }
     case CGI_GET_FRAME_RATE:
         if (CgiReplyParser::parseFrameRate(text, parsed, QStringLiteral("CgiLinkItem::replyGetFrameRate"))) {
             target.frameRate = parsed.frameRate;

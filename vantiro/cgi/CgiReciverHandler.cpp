@@ -183,13 +183,16 @@ void CgiReciverHandler::handleReplyData(CgiReplyData replyData)
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
-        case CGI_GET_NDI_INFO:
+        case CGI_GET_NDI_INFO: {
             kindLine("%1 ;(NDI info thread id=%2,device.MAC=[%3] linkid=[%4]");
-            if (!replyNDIInfo(text, record)) {
-                NDIInfoReplyLog::unreadable(device.cameraIP, text);
+            bool refused = false;
+            if (!replyNDIInfo(text, record, &refused)) {
+                if (!refused) // a refused group name was logged by the record's door
+                    NDIInfoReplyLog::unreadable(device.cameraIP, text);
                 error.networkError = QNetworkReply::UnknownContentError;
             }
             break;
+        }
         case CGI_GET_FRAME_RATE:
             kindLine("%1 ;(CGI_GET_FRAME_RATE thread id=%2,device.MAC=[%3] linkid=[%4]");
             if (!replyGetFrameRate(text, record)) {
@@ -238,13 +241,10 @@ bool CgiReciverHandler::parseStreamReply(const QString &text, CgiLinkData &recor
     return CgiReplyParser::parseStreamMode(text, record.device);
 }
 
-bool CgiReciverHandler::replyNDIInfo(const QString &text, CgiLinkData &record)
+bool CgiReciverHandler::replyNDIInfo(const QString &text, CgiLinkData &record, bool *refused)
 {
-    PTZDevice fresh;
-    if (!CgiReplyParser::parseNDIInfo(text, fresh))
-        return false;
-    record.device.ndiGroupName = fresh.ndiGroupName;
-    return true;
+    return CgiReplyParser::parseNDIInfo(text, record.device,
+                                        QStringLiteral("CgiReciverHandler::replyNDIInfo"), refused);
 }
 
 bool CgiReciverHandler::replyGetFrameRate(const QString &text, CgiLinkData &record)

@@ -58,7 +58,7 @@ private:
     bool replyGetDeviceInfo(const QString &text, CgiLinkData &record);
     bool replyAuthorization(const CgiReplyData &data, const CgiLinkData &record);
     bool parseStreamReply(const QString &text, CgiLinkData &record);
-    bool replyNDIInfo(const QString &text, CgiLinkData &record);
+    bool replyNDIInfo(const QString &text, CgiLinkData &record, bool *refused);
     bool replyGetFrameRate(const QString &text, CgiLinkData &record);
 
     QString callerName;

@@ -1,9 +1,9 @@
 #include "CgiReplyParser.h"
 
 #include "AppLog.h"
+#include "CameraTexts.h"
 #include "CoreUtil.h"
 #include "HeldFolder.h"
-#include "ModelFamilies.h"
 #include "PTZDevice.h"
 
 #include <QRegularExpression>
@@ -91,41 +91,6 @@ QString CgiReplyParser::logText(const QString &text)
     return HeldFolder::printableName(text.left(end));
 }
 
-QString CgiReplyParser::implausibleDeviceText(const QString &mac, const QString &firmware,
-                                              const QString &model)
-{
-    struct Text
-    {
-        const char *name;
-        const QString &text;
-        int longest;
-        bool inBytes;
-    };
-    const Text texts[] = {{"mac", mac, ModelFamilies::macTextChars, false},
-                          {"firmwareVer", firmware, ModelFamilies::firmwareTextBytes, true},
-                          {"model", model, ModelFamilies::modelTextBytes, true}};
-    for (const Text &t : texts) {
-        const int length = t.inBytes ? t.text.toUtf8().size() : t.text.size();
-        if (length > t.longest)
-            return QStringLiteral("%1 of %2 %3, longer than %4")
-                .arg(QLatin1String(t.name))
-                .arg(length)
-                .arg(t.inBytes ? QStringLiteral("bytes") : QStringLiteral("characters"))
-                .arg(t.longest);
-        // What HeldFolder::printableName escapes: a control, a line or
-        // paragraph separator, a formatting mark.
-        for (const QChar c : t.text) {
-            const QChar::Category category = c.category();
-            if (category == QChar::Other_Control || category == QChar::Other_Format ||
-                category == QChar::Separator_Line || category == QChar::Separator_Paragraph)
-                return QStringLiteral("%1 holds the control character U+%2")
-                    .arg(QLatin1String(t.name))
-                    .arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        }
-    }
-    return QString();
-}
-
 int CgiReplyParser::deviceInfoDialect(const QString &text)
 {
     return dialectByMarkers(text, {"osd_disp=", "<title>", "sys_name="});
@@ -181,17 +146,13 @@ bool CgiReplyParser::parseDeviceInfo(const QString &text, PTZDevice &device, con
     if (mac.isEmpty() && firmware.isEmpty() && model.isEmpty())
         return false;
     // Texts no camera sends are not taken as the camera's.
-    const QString implausible = implausibleDeviceText(mac, firmware, model);
-    if (!implausible.isEmpty()) {
-        appLog(4, QStringLiteral("[%1]deviceInput IP=[%2] refused: %3")
-                      .arg(readerName, device.cameraIP, implausible));
-        return false;
-    }
-
+    CameraTexts texts;
+    texts.mac = mac;
+    texts.firmware = firmware;
+    texts.model = model;
     PTZDevice updated = device;
-    updated.cameraMAC = mac;
-    updated.cameraModel = model;
-    updated.firmwareVer = firmware;
+    if (!texts.enterInto(updated, readerName))
+        return false;
     if (hasWebuiMarker(text))
         applyWebuiModelRule(updated);
     if (CoreUtil::getModelFamily(updated.cameraModel) == 7 && updated.cameraModel != device.cameraModel)
@@ -273,8 +234,11 @@ bool CgiReplyParser::parseStreamMode(const QString &text, PTZDevice &device, con
     return true;
 }
 
-bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device)
+bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device, const QString &readerName,
+                                  bool *refused)
 {
+    if (refused)
+        *refused = false;
     if (isNDIStreamSettingsAnswer(text))
         return false;
     const QString key = QStringLiteral("ndi_group=\"");
@@ -282,8 +246,13 @@ bool CgiReplyParser::parseNDIInfo(const QString &text, PTZDevice &device)
         logUnknownReply(text);
         return false;
     }
-    device.ndiGroupName = CoreUtil::textBetween(text, key, QStringLiteral("\""));
-    return true;
+    CameraTexts texts;
+    texts.ndiGroupName = CoreUtil::textBetween(text, key, QStringLiteral("\""));
+    if (texts.enterInto(device, readerName))
+        return true;
+    if (refused)
+        *refused = true;
+    return false;
 }
 
 bool CgiReplyParser::isNDIStreamSettingsAnswer(const QString &text)

@@ -53,13 +53,10 @@ public:
     // The webui marker "<title>" in any letter case.
     static bool hasWebuiMarker(const QString &text);
 
-    // Why a MAC, firmware and model read from a reply are none a camera could
-    // send (longer than a camera's fields, or with a control character);
-    // empty when they could be.
-    static QString implausibleDeviceText(const QString &mac, const QString &firmware, const QString &model);
     // Device information: MAC, model and firmware. Fails when the dialect is not
-    // recognised, all three values are empty or one is implausible (logged at
-    // level 4 as refused, the record unchanged). Whenever the text holds the
+    // recognised, all three values are empty or the record's door refuses one
+    // (CameraTexts: logged at level 4 as refused, the record unchanged).
+    // Whenever the text holds the
     // webui marker the model rule below is applied as well (also when the storks
     // keys were read). readerName starts the log lines.
     static bool
@@ -85,8 +82,13 @@ public:
                                 const QString &readerName = QStringLiteral("CgiReciverHandler::parseStream"));
 
     // NDI group name into device.ndiGroupName (cgi-bin only). Fails for storks
-    // or webui answers and when the "ndi_group=\"" key is missing.
-    static bool parseNDIInfo(const QString &text, PTZDevice &device);
+    // or webui answers, when the "ndi_group=\"" key is missing and when the
+    // record's door refuses the name (CameraTexts: too long, or a control
+    // character in it; logged at level 4, the record unchanged, *refused set:
+    // the answer was read, and needs no other line).
+    static bool parseNDIInfo(const QString &text, PTZDevice &device,
+                             const QString &readerName = QStringLiteral("CgiReciverHandler::replyNDIInfo"),
+                             bool *refused = nullptr);
     // Storks and webui cameras answer the NDI question with their stream
     // settings ("enc_stream_switch:" or "vdo_enc_stm=", any case): they have
     // no NDI, which is no fault of the answer.

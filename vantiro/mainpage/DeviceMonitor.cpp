@@ -6,6 +6,7 @@
 
 #include <AppGlobals.h>
 #include <AppLog.h>
+#include <CameraTexts.h>
 #include <CgiUtil.h>
 #include <ConflictIPHandler.h>
 #include <DataHandler.h>
@@ -24,6 +25,12 @@
 
 namespace {
 constexpr int MaxFailCount = 5;
+
+// Who takes the discovery answers' texts into the records, as its lines name it.
+QString mergeReader()
+{
+    return QStringLiteral("DeviceChangeByMask");
+}
 
 // The online check's counts of the previous cycle, for its log.
 int lastOfflineCount = 0;
@@ -1195,9 +1202,10 @@ bool DeviceMonitor::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamI
         for (const SearchCamInfo &entry : qAsConst(validEntries)) {
             if (normalIP(entry.ipAdr) != address || !device.cameraMAC.isEmpty())
                 continue;
-            const QString mac = normalMac(entry.mac);
-            if (!mac.isEmpty() && mac != device.cameraMAC)
-                device.cameraMAC = mac;
+            CameraTexts texts;
+            texts.mac = normalMac(entry.mac);
+            if (!texts.mac->isEmpty() && *texts.mac != device.cameraMAC)
+                texts.enterInto(device, mergeReader());
         }
     }
 
@@ -1210,18 +1218,25 @@ bool DeviceMonitor::updateDeviceBySearchList(PTZDevice &device, QList<SearchCamI
             const QString entryAddress = normalIP(entry.ipAdr);
             if (entryAddress.isEmpty())
                 continue;
-            if (normalIP(device.cameraIP) != entryAddress && !device.cameraIP.isEmpty()) {
+            // The camera's address, model and firmware are one answer: taken
+            // together through the record's door, or not at all.
+            CameraTexts texts;
+            const bool moved = normalIP(device.cameraIP) != entryAddress && !device.cameraIP.isEmpty();
+            if (moved)
+                texts.address = entryAddress;
+            if (moved || normalIP(device.cameraIP) == entryAddress) {
+                if (!entry.model.isEmpty() && entry.model != device.cameraModel)
+                    texts.model = entry.model;
+                if (!entry.softVersion.isEmpty() && entry.softVersion != device.firmwareVer)
+                    texts.firmware = entry.softVersion;
+            }
+            const QString oldAddress = device.cameraIP;
+            if (!texts.enterInto(device, mergeReader()))
+                continue;
+            if (moved)
                 appLog(4, QStringLiteral("DeviceChangeByMask did=[%1] ip=[%2] IP_Change newIP=[%3]")
                               .arg(device.did)
-                              .arg(device.cameraIP, entryAddress));
-                device.cameraIP = entryAddress;
-            }
-            if (normalIP(device.cameraIP) == entryAddress) {
-                if (!entry.model.isEmpty() && entry.model != device.cameraModel)
-                    device.cameraModel = entry.model;
-                if (!entry.softVersion.isEmpty() && entry.softVersion != device.firmwareVer)
-                    device.firmwareVer = entry.softVersion;
-            }
+                              .arg(oldAddress, entryAddress));
         }
     }
 
@@ -1263,9 +1278,11 @@ void DeviceMonitor::compareDeviceInfoWithUtilSearchList(PTZDevice &newDevice)
     const QList<UtilitySearchCamInfo> atAddress = byAddress.values(newDevice.cameraIP);
     if (atAddress.size() != 1)
         return;
-    newDevice.cameraMAC = atAddress.first().mac;
-    newDevice.cameraModel = atAddress.first().model;
-    newDevice.firmwareVer = atAddress.first().softVersion;
+    CameraTexts texts;
+    texts.mac = atAddress.first().mac;
+    texts.model = atAddress.first().model;
+    texts.firmware = atAddress.first().softVersion;
+    texts.enterInto(newDevice, QStringLiteral("DialogMainPage::compareDeviceInfoWithUtilSearchList"));
 }
 
 void DeviceMonitor::handleUtilitySearchCamListSizeChange()

@@ -31,6 +31,7 @@
 #include <DeviceChangeWatcher.h>
 #include <DialogAboutPage.h>
 #include <DialogShowIPConflictMessage.h>
+#include <FocusReturn.h>
 #include <GoogleAnalyticsManager.h>
 #include <GroupStackedTable.h>
 #include <HeldFolder.h>
@@ -442,8 +443,9 @@ DialogMainPage::DialogMainPage(DBManager *db, QWidget *parent)
     initPtzPanel();
     setWindowFlags(Qt::Window);
 
-    // 7. Navigation.
+    // 7. Navigation. A dialog the page opened gives the focus back to its opener.
     connectNavigation();
+    FocusReturn::install(this);
 
     // 8. Notices of the setup area.
     const auto queuedUnique = Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection);
@@ -655,9 +657,8 @@ void DialogMainPage::dismantleWidgets()
     deviceChangeWatcher = nullptr;
     screenChanges.stopWatching();
     QCoreApplication::removePostedEvents(this, QEvent::MetaCall);
-    const QList<QWidget *> children = findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget *child : children)
-        delete child;
+    WidgetUtil::forEachWidget(findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly),
+                              [](QWidget *child) { delete child; });
     form.stackedWidgetMain = nullptr;
     form.stackedWidgetView = nullptr;
     form.stackedWidgetSetup = nullptr;
@@ -879,8 +880,8 @@ void DialogMainPage::retranslatePage()
 void DialogMainPage::applyPageFonts()
 {
     const double scale = Util::getAppScale();
-    for (QWidget *child : panelForm.frameControl->findChildren<QWidget *>())
-        util.setLanguageFont(child, 11 * scale);
+    WidgetUtil::forEachChild(panelForm.frameControl,
+                             [this, scale](QWidget *child) { util.setLanguageFont(child, 11 * scale); });
     for (QPushButton *preset : qAsConst(panelForm.presetButtons))
         util.setLanguageFont(preset, 12 * scale);
     util.setLanguageFont(panelForm.btnClickTrack, 12 * scale);
@@ -1391,6 +1392,10 @@ void DialogMainPage::showEvent(QShowEvent *event)
             handleRecordingEvent(recordingFileHandler->eventList.first());
     });
     QDialog::showEvent(event);
+    // Not the first control of the chain (About, which the operator's first
+    // Return would open): the group selector, where Return does nothing.
+    if (!focusWidget() && panelForm.comboBoxGroupList && panelForm.comboBoxGroupList->isEnabled())
+        panelForm.comboBoxGroupList->setFocus(Qt::OtherFocusReason);
     QTimer::singleShot(showActionDelayMs, this, [this] {
         if (!exitState.isTearingDown() && form.stackedWidgetSetup)
             form.stackedWidgetSetup->openPTZController();

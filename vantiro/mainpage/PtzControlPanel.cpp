@@ -17,6 +17,7 @@
 #include <CustPushButton.h>
 #include <DataHandler.h>
 #include <GoogleAnalyticsManager.h>
+#include <HoldButtonKeys.h>
 #include <PTZControllerHandler.h>
 #include <RecordingHandler.h>
 #include <StackedWidgetView.h>
@@ -151,6 +152,11 @@ void PtzControlPanel::connectForm()
         connect(form.directionButtons.at(i), &QPushButton::pressed, this, [this, action] { relay(action); });
         connect(form.directionButtons.at(i), &QPushButton::released, this, &PtzControlPanel::panTiltStop);
     }
+    // Held by Space or Return they move until the key comes up, as under the mouse.
+    for (QPushButton *button : form.directionButtons)
+        HoldButtonKeys::attach(button);
+    for (QPushButton *button : {form.btnIncZoom, form.btnDecZoom, form.btnIncFocus, form.btnDecFocus})
+        HoldButtonKeys::attach(button);
     connect(form.btnIncZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomInStart); });
     connect(form.btnDecZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomOutStart); });
     connect(form.btnIncZoom, &QPushButton::released, this, &PtzControlPanel::zoomEnd);
@@ -296,8 +302,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     }
 
     // 4. The panel's controls follow; the poll stops until a tracking camera asks for it.
-    for (QWidget *child : form.frameControl->findChildren<QWidget *>())
-        child->setEnabled(enable);
+    WidgetUtil::forEachChild(form.frameControl, [enable](QWidget *child) { child->setEnabled(enable); });
     trackingPanel->stopPolling();
     showSnapshotReason(enable && item->device.isNdiSource());
     if (!enable)
@@ -328,8 +333,7 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
 void PtzControlPanel::setNDIControlPanel(bool enableNDI)
 {
     if (enableNDI) {
-        for (QWidget *child : form.frameControl->findChildren<QWidget *>())
-            child->setEnabled(true);
+        WidgetUtil::forEachChild(form.frameControl, [](QWidget *child) { child->setEnabled(true); });
         presetPanel->numberPresetButtons();
     }
     form.btnHome->setEnabled(!enableNDI);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScopedPointer>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -96,11 +97,14 @@ void PtzPresetPanel::closeCruises()
 
 void PtzPresetPanel::drawPresetPage(int focusButton)
 {
+    const int recalled = shownDid >= 0 ? recalledNumbers.value(shownDid, -1) : -1;
     for (int n = 1; n <= form.presets.size(); ++n) {
         QPushButton *button = form.presets.at(n - 1);
         button->clearFocus();
-        button->setText(QString::number((currentPresetPage - 1) * 16 + n - 1));
+        const int number = (currentPresetPage - 1) * 16 + n - 1;
+        button->setText(QString::number(number));
         button->setVisible(true);
+        showRecalled(button, number == recalled);
     }
     form.previousPage->setEnabled(currentPresetPage != 1);
     form.nextPage->setEnabled(currentPresetPage != presetPageCount);
@@ -226,11 +230,25 @@ void PtzPresetPanel::handPresetClicked(int id)
     const int number = (currentPresetPage - 1) * 16 + id - 1;
     form.pointNumberEdit->setNormalStyle();
     form.pointNumberEdit->setText(QString::number(number));
+    recalledNumbers.insert(camera->device.did, number);
+    for (QPushButton *other : qAsConst(form.presets))
+        showRecalled(other, other == button);
     // Still in the field: a number typed next replaces this one (the field
     // chooses its text itself when it takes the focus again).
     if (form.pointNumberEdit->hasFocus())
         form.pointNumberEdit->selectAll();
     view->recallPresetValue(ushort(number), camera);
+}
+
+void PtzPresetPanel::showRecalled(QPushButton *button, bool recalled)
+{
+    if (button->property(RecalledProperty).toBool() == recalled)
+        return;
+    button->setProperty(RecalledProperty, recalled);
+    // The style sheet picks the property up only when the button is polished anew.
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 void PtzPresetPanel::clampSavePresetText()

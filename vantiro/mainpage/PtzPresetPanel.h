@@ -22,7 +22,8 @@ class StackedWidgetView;
 
 // The PTZ panel's presets and cruises: sixteen preset buttons over sixteen
 // pages, recall, "Go to", "Save to", and the cruise switch and dialogs of the
-// selected camera (kept by PresetCruiseHandler). The preset page stays
+// selected camera (kept by PresetCruiseHandler). The button of the preset
+// last recalled from the panel on the camera is lit. The preset page stays
 // across changes of camera; the "Go to" text and the number last saved with
 // "Save to" are kept per camera for as long as the panel lives. Both fields
 // choose their whole text when they take the focus, so typing replaces it.
@@ -31,6 +32,10 @@ class PtzPresetPanel : public QObject
     Q_OBJECT
 
 public:
+    // The dynamic property, true on the button of the preset last recalled on
+    // the selected camera, that lights it; the focus only has its mark.
+    static constexpr const char *RecalledProperty = "recalled";
+
     // The form's preset and cruise widgets.
     struct Widgets
     {
@@ -89,6 +94,8 @@ public slots:
 
 private:
     void refuseGoTo(const QString &text);
+    // Lights the button as the preset last recalled on the camera, or not.
+    static void showRecalled(QPushButton *button, bool recalled);
 
     Widgets form;
     StackedWidgetView *view = nullptr;
@@ -103,4 +110,5 @@ private:
     int shownDid = -1;               // the camera the "Go to" text belongs to; -1 none yet
     QHash<int, QString> goToTexts;   // of the cameras shown before, by did
     QHash<int, int> savedNumbers;    // the number last saved with "Save to", by did
+    QHash<int, int> recalledNumbers; // the preset last recalled from the panel, by did
 };

@@ -8,15 +8,15 @@ QString dottedQuad(const uchar *bytes)
     return QString::asprintf("%d.%d.%d.%d", bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// The text from offset to the first NUL, or to the end of the datagram when
-// the field and everything after it holds none.
-QString textAt(const char *data, qint64 size, int offset)
+// The text of the field of `width` bytes at `offset`: up to its first NUL,
+// and never past the field. A camera that fills a field to the last byte
+// does not lend the next field's text to it.
+QString textAt(const char *data, int offset, int width)
 {
     const char *start = data + offset;
-    const qint64 room = size - offset;
-    const void *nul = std::memchr(start, 0, size_t(room));
-    const qint64 length = nul ? static_cast<const char *>(nul) - start : room;
-    return QString::fromUtf8(start, int(length));
+    const void *nul = std::memchr(start, 0, size_t(width));
+    const int length = nul ? int(static_cast<const char *>(nul) - start) : width;
+    return QString::fromUtf8(start, length);
 }
 
 bool sameIgnoringCase(const QString &a, const QString &b)
@@ -51,9 +51,9 @@ bool DiscoveryDatagram::parseAnswer(const char *data, qint64 size, UtilitySearch
         QString::asprintf("%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     info.mask = dottedQuad(bytes + MaskOffset);
     info.gateway = dottedQuad(bytes + GatewayOffset);
-    info.model = textAt(data, size, ModelOffset);
-    info.name = textAt(data, size, NameOffset);
-    info.softVersion = textAt(data, size, FirmwareOffset);
+    info.model = textAt(data, ModelOffset, NameOffset - ModelOffset);
+    info.name = textAt(data, NameOffset, FirmwareOffset - NameOffset);
+    info.softVersion = textAt(data, FirmwareOffset, AnswerSize - FirmwareOffset);
     info.aliveCount = 1;
     out = info;
     return true;

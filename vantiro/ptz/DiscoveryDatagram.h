@@ -37,8 +37,8 @@ public:
     static QByteArray probeText();
 
     // Fills out from an answer; false (out untouched) unless size is exactly
-    // AnswerSize. Texts run to the first NUL and never past the datagram's end;
-    // aliveCount is 1.
+    // AnswerSize. Each text runs to its first NUL and never past its own
+    // field (model and name 32 bytes, firmware 148); aliveCount is 1.
     static bool parseAnswer(const char *data, qint64 size, UtilitySearchCamInfo &out);
 
     // Removes line feeds from every text of the record.

@@ -126,12 +126,18 @@ QString ArchiveListing::unsafeNameReason(const QString &name)
     // A line break or another control in a name would start lines of its
     // own wherever the name is written (a log, a listing), and no firmware
     // file is named so: the C0 controls, DEL, the C1 controls and the line
-    // and paragraph separators.
-    for (const QChar c : name) {
-        const QChar::Category category = c.category();
+    // and paragraph separators. A format mark (a right-to-left override, a
+    // zero-width joiner) shows the name other than it is, as it does in a
+    // recording folder's name. By whole characters: a mark beyond the first
+    // plane counts too.
+    const QVector<uint> codes = name.toUcs4();
+    for (const uint code : codes) {
+        const QChar::Category category = QChar::category(code);
         if (category == QChar::Other_Control || category == QChar::Separator_Line ||
             category == QChar::Separator_Paragraph)
             return QStringLiteral("control character in entry name [%1]").arg(shown);
+        if (category == QChar::Other_Format)
+            return QStringLiteral("format mark in entry name [%1]").arg(shown);
     }
     return QString();
 }

@@ -41,8 +41,9 @@ public:
     static bool hasArchiveError(const QStringList &lines);
 
     // Why a name may not be extracted: empty, a ".." part, a leading "/", a
-    // backslash (also a leading one), a drive letter or a control character
-    // (C0, DEL, C1, a line or paragraph separator); "" when it may. The
+    // backslash (also a leading one), a drive letter, a control character
+    // (C0, DEL, C1, a line or paragraph separator) or a format mark (such as
+    // U+202E); "" when it may. The
     // reason names it made printable (HeldFolder::printableName()).
     static QString unsafeNameReason(const QString &name);
 };

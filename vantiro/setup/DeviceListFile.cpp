@@ -1,6 +1,7 @@
 #include "DeviceListFile.h"
 
 #include <AppLog.h>
+#include <CameraTexts.h>
 #include <CoreUtil.h>
 #include <HeldSaveFile.h>
 
@@ -432,8 +433,6 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
         device.loginAccount = fields.at(FieldAccount);
         device.password = fields.at(FieldPassword);
         device.remark = fields.at(FieldRemark);
-        device.cameraModel = fields.at(FieldModel);
-        device.firmwareVer = fields.at(FieldFirmware);
         if (fields.size() > FieldId)
             device.did = readId(fields.at(FieldId));
         if (fields.size() > FieldExternal)
@@ -444,10 +443,22 @@ bool DeviceListFile::readImportDevices(QIODevice *file, DeviceList &out, QString
             errors += itemError(lineNumber, tr("Hostname format Error."));
             continue;
         }
-        device.cameraMAC = readableMac(fields.at(FieldMAC));
-        device.cameraIP = readableIP(fields.at(FieldIP));
-        if (device.cameraIP.isEmpty() && device.hostName.isEmpty()) {
+        const QString address = readableIP(fields.at(FieldIP));
+        if (address.isEmpty() && device.hostName.isEmpty()) {
             errors += itemError(lineNumber, tr("IPAddress format Error."));
+            continue;
+        }
+        // The camera's texts enter the record as every reader's do.
+        CameraTexts texts;
+        texts.source = CameraTexts::FromListFile;
+        texts.mac = readableMac(fields.at(FieldMAC));
+        texts.model = fields.at(FieldModel);
+        texts.firmware = fields.at(FieldFirmware);
+        if (!address.isEmpty())
+            texts.address = address;
+        if (!texts.enterInto(device,
+                             QStringLiteral("DeviceListFile::readImportDevices line %1").arg(lineNumber))) {
+            errors += itemError(lineNumber, tr("Data formate Error"));
             continue;
         }
         out.append(device);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CameraTexts.h>
 #include <DeviceList.h>
 #include <PTZDevice.h>
 #include <PTZGroup.h>
@@ -44,7 +45,7 @@ public:
     // Longest texts an import takes (the device dialog's field lengths).
     static constexpr int MaxNameLength = 42;
     static constexpr int MaxAccountLength = 32; // also password and remark
-    static constexpr int MaxModelLength = 64;   // also firmware
+    static constexpr int MaxModelLength = CameraTexts::listFileTextChars; // also firmware
 
     // ---- File name ----
     // <folder>/yyyyMMdd_hh-mm-ss.csv of the local time now (24-hour clock).

@@ -502,11 +502,8 @@ void StackedWidgetSetup::applyFontSizes()
 {
     const double size = 12 * Util::getAppScale();
     QList<QWidget *> widgets = userPageWidget->fontWidgets();
-    widgets << devicePageWidget->fontWidgets();
-    for (QWidget *widget : qAsConst(widgets))
-        util.setLanguageFont(widget, size);
-    for (QWidget *widget : systemPageWidget->fontWidgets())
-        util.setLanguageFont(widget, size);
+    widgets << devicePageWidget->fontWidgets() << systemPageWidget->fontWidgets();
+    WidgetUtil::forEachWidget(widgets, [this, size](QWidget *widget) { util.setLanguageFont(widget, size); });
 }
 
 bool StackedWidgetSetup::eventFilter(QObject *watched, QEvent *event)

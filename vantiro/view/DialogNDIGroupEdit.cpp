@@ -47,9 +47,7 @@ void DialogNDIGroupEdit::setupFonts()
     Util util;
     const double scale = Util::getAppScale();
     util.setLanguageFont(this, 12 * scale);
-    if (form)
-        for (QWidget *child : form->findChildren<QWidget *>())
-            util.setLanguageFont(child, 12 * scale);
+    WidgetUtil::forEachChild(form, [&util, scale](QWidget *child) { util.setLanguageFont(child, 12 * scale); });
     if (labelTitle)
         util.setLanguageFont(labelTitle, 13.5 * scale);
 }

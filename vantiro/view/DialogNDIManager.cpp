@@ -49,9 +49,7 @@ DialogNDIManager::DialogNDIManager(QWidget *parent) : QDialog(parent)
     Util util;
     const double scale = Util::getAppScale();
     util.setLanguageFont(this, 12 * scale);
-    if (form)
-        for (QWidget *child : form->findChildren<QWidget *>())
-            util.setLanguageFont(child, 12 * scale);
+    WidgetUtil::forEachChild(form, [&util, scale](QWidget *child) { util.setLanguageFont(child, 12 * scale); });
     if (labelTitle)
         util.setLanguageFont(labelTitle, 13.5 * scale);
     if (btnAddGroup)

@@ -11,6 +11,7 @@
 #include "TemplateUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QSet>
@@ -101,6 +102,22 @@ QString movedInProblem(int fd, bool upward)
     }
     ::close(current);
     return problem;
+}
+
+// A camera's folder name part as versions before the separators and format
+// marks went made it: only "/", "\", NUL and control characters became "_".
+QString earlierFolderPart(const QString &text)
+{
+    QString cleaned = text;
+    for (QChar &c : cleaned) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() == 0 ||
+            c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    int dots = 0;
+    while (dots < cleaned.size() && cleaned.at(dots) == QLatin1Char('.'))
+        ++dots;
+    return cleaned.mid(dots);
 }
 } // namespace
 
@@ -302,6 +319,45 @@ HeldFolder RecordingFileHandler::openDeviceFolder(int did)
     return deviceFolderIn(root, device);
 }
 
+void RecordingFileHandler::takeOverEarlierFolder(const HeldFolder &root, const PTZDevice &device)
+{
+    const QString where = QStringLiteral("RecordingFileHandler::takeOverEarlierFolder");
+    const QString current = deviceFolderNames(device.did, device.cameraName, device.cameraIP).first();
+    const QString earlier =
+        QStringLiteral("%1_%2").arg(earlierFolderPart(device.cameraName), earlierFolderPart(device.cameraIP));
+    if (earlier == current || !root.isValid())
+        return;
+    const QByteArray from = QFile::encodeName(earlier);
+    const QByteArray to = QFile::encodeName(current);
+    struct stat info;
+    if (::fstatat(root.descriptor(), from.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return; // the usual case: no such folder
+    const QString shownFrom = HeldFolder::printableName(from);
+    const QString shownTo = HeldFolder::printableName(to);
+    // Only a folder of ours, never a link or another user's entry; and the
+    // current name only while it is free, in one step, so that nothing at
+    // that name is ever replaced.
+    if (!S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        appLog(2, QStringLiteral("%1 %2 is not a folder of ours, not taken over ; did = %3")
+                      .arg(where, shownFrom)
+                      .arg(device.did));
+        return;
+    }
+    if (::renameat2(root.descriptor(), from.constData(), root.descriptor(), to.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        appLog(
+            4,
+            QStringLiteral("%1 %2 renamed to %3 ; did = %4").arg(where, shownFrom, shownTo).arg(device.did));
+        return;
+    }
+    const int error = errno;
+    appLog(error == EEXIST ? 4 : 2, QStringLiteral("%1 %2 kept, not renamed to %3: %4 ; did = %5")
+                                        .arg(where, shownFrom, shownTo,
+                                             error == EEXIST ? QStringLiteral("that name is taken")
+                                                             : QString::fromLocal8Bit(std::strerror(error)))
+                                        .arg(device.did));
+}
+
 HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PTZDevice &device)
 {
     const QString where = QStringLiteral("RecordingFileHandler::getDeviceFolderPath");
@@ -323,6 +379,7 @@ HeldFolder RecordingFileHandler::deviceFolderIn(const HeldFolder &root, const PT
     const bool othersAdd = root.isValid() && ::fstat(root.descriptor(), &rootInfo) == 0 &&
                            othersAddOnly(root.descriptor(), rootInfo);
     const mode_t makeMode = own ? 0700 : othersAdd ? 0755 : 0777;
+    takeOverEarlierFolder(root, device);
     HeldFolder folder;
     for (const QString &name : deviceFolderNames(did, device.cameraName, device.cameraIP)) {
         HeldFolder::Refusal refusal = HeldFolder::NotRefused;

@@ -215,6 +215,11 @@ private:
     void logFrameRateQuery(const PTZDevice &device);
     // The camera's folder in the root held (openDeviceFolder()).
     HeldFolder deviceFolderIn(const HeldFolder &root, const PTZDevice &device);
+    // A folder of the camera's that an earlier version named with a line or
+    // paragraph separator or a format mark in it, which cleanFolderPart() now
+    // names otherwise, is renamed to the current name once, while that name
+    // is free: its recordings stay with the camera and count for the quota.
+    static void takeOverEarlierFolder(const HeldFolder &root, const PTZDevice &device);
     // Why the quota is not kept in a folder.
     enum QuotaRisk
     {

@@ -118,8 +118,15 @@ bool FocusMark::serves(const QWidget *widget) const
 void FocusMark::follow(QWidget *now)
 {
     const bool marked = now && wantsMark(now) && serves(now) && !showsOwnFocus(now);
-    if (frame && (!marked || frame->parentWidget() != now))
-        delete frame.data();
+    if (frame && (!marked || frame->parentWidget() != now)) {
+        // The focus change may come from inside another's work over the
+        // window's widgets (a loop disabling controls, the focused one among
+        // them) that has the frame in its list: hidden now, it goes only once
+        // that work is over.
+        frame->hide();
+        frame->deleteLater();
+        frame.clear();
+    }
     if (marked && !frame)
         frame = new FocusMarkFrame(now);
 }

@@ -14,7 +14,8 @@ class QWidget;
 // field that takes typing shows its caret instead. Controls made after the
 // form was loaded (a table row's menu button or drop-list) are served too. A
 // control whose style sheets give it a look of its own while it has the focus
-// keeps that look alone. A child of the form it serves.
+// keeps that look alone. A frame the focus left is hidden at once and
+// deleted later, never inside the focus change. A child of the form it serves.
 class FocusMark : public QObject
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "KeyboardRules.h"
 
+#include "HoldButtonKeys.h"
 #include "RadioGroupKeys.h"
 #include "TableFocusFollower.h"
 
@@ -209,7 +210,14 @@ bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
         // Taken: no shortcut acts on a repeat either; the key itself comes next.
         auto *key = static_cast<QKeyEvent *>(event);
         notePress(watched, key);
-        if (isStrayRepeat(watched, key) || isRepeatedAction(watched, key)) {
+        if (isStrayRepeat(watched, key)) {
+            event->accept();
+            return true;
+        }
+        // A press-and-hold button tells a held key's repeats itself.
+        if (HoldButtonKeys::serves(watched))
+            break;
+        if (isRepeatedAction(watched, key)) {
             event->accept();
             return true;
         }
@@ -223,8 +231,13 @@ bool KeyboardRules::eventFilter(QObject *watched, QEvent *event)
             break;
         }
         notePress(watched, key);
-        if (isStrayRepeat(watched, key) || isRepeatedAction(watched, key) || pressFocusedButton(watched, key) ||
-            isFieldsOwnReturn(watched, key)) {
+        if (isStrayRepeat(watched, key)) {
+            event->accept();
+            return true;
+        }
+        if (HoldButtonKeys::serves(watched))
+            break;
+        if (isRepeatedAction(watched, key) || pressFocusedButton(watched, key) || isFieldsOwnReturn(watched, key)) {
             event->accept();
             return true;
         }

@@ -19,7 +19,9 @@ class QWidget;
 //   button opened; typing held in a field goes on in that field;
 // - plain Return or Enter presses the button that has the focus, push or tool
 //   button (the program's action buttons are tool buttons, which take only
-//   Space), and opens the menu of one whose menu is all it does;
+//   Space), and opens the menu of one whose menu is all it does; a
+//   press-and-hold button (HoldButtonKeys) takes its keys and their repeats
+//   itself, and a held Return holds it down;
 // - no button becomes a dialog's default by having had the focus (Qt's "auto
 //   default"): Return in a field presses only the button the dialog declares
 //   its default, its own Save or OK, and nothing where it declares none; a

@@ -1,6 +1,7 @@
 #include "TableUtil.h"
 
 #include "PlainText.h"
+#include "WidgetUtil.h"
 
 #include <AppGlobals.h>
 #include <PTZDevice.h>
@@ -57,9 +58,7 @@ void TableUtil::setCellEnabled(QTableWidget *table, int row, int column, bool en
     if (!cell)
         return;
     cell->setEnabled(enabled);
-    const auto children = cell->findChildren<QWidget *>();
-    for (QWidget *child : children)
-        child->setEnabled(enabled);
+    WidgetUtil::forEachChild(cell, [enabled](QWidget *child) { child->setEnabled(enabled); });
 }
 
 bool TableUtil::setCellText(QTableWidget *table, int row, int column, const QString &text,

@@ -252,8 +252,10 @@ void TargetEditorDialog::zoomUI()
         util.setLanguageFont(widget, 12 * scale);
     if (lineEditFilter)
         lineEditFilter->setPlaceholderText(setup.filterText);
-    for (QCheckBox *box : findChildren<QCheckBox *>())
-        WidgetUtil::setCheckboxStyle(box);
-    for (QRadioButton *button : findChildren<QRadioButton *>())
-        WidgetUtil::setRadioButtonStyle(button);
+    WidgetUtil::forEachChild(this, [](QWidget *child) {
+        if (qobject_cast<QCheckBox *>(child))
+            WidgetUtil::setCheckboxStyle(child);
+        else if (qobject_cast<QRadioButton *>(child))
+            WidgetUtil::setRadioButtonStyle(child);
+    });
 }

@@ -96,9 +96,7 @@ TargetListDialog::TargetListDialog(QWidget *parent, const TargetListSetup &listS
 
     // Clicks anywhere in the form close the filter panel (created below, so
     // its own boxes are not watched).
-    const QList<QWidget *> children = findChildren<QWidget *>();
-    for (QWidget *child : children)
-        child->installEventFilter(this);
+    WidgetUtil::forEachChild(this, [this](QWidget *child) { child->installEventFilter(this); });
     if (setup.toolTips && table) {
         table->setMouseTracking(true);
         table->viewport()->setMouseTracking(true);
@@ -195,8 +193,8 @@ void TargetListDialog::createFilterWidget()
     outer->addLayout(buttonPart, 0);
 
     const double scale = Util::getAppScale();
-    for (QWidget *child : filterWidget->findChildren<QWidget *>())
-        util.setLanguageFont(child, 13.5 * scale);
+    WidgetUtil::forEachChild(filterWidget,
+                             [this, scale](QWidget *child) { util.setLanguageFont(child, 13.5 * scale); });
     // The panel lies over the form, outside it: its boxes and Apply show the
     // focus as the form's controls do.
     FocusMark::install(filterWidget);

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -191,6 +192,23 @@ void WidgetUtil::cutChildLinks(QObject *owner)
 {
     for (QObject *child : owner->findChildren<QObject *>())
         QObject::disconnect(child, nullptr, owner, nullptr);
+}
+
+void WidgetUtil::forEachWidget(const QList<QWidget *> &widgets, const std::function<void(QWidget *)> &act)
+{
+    QList<QPointer<QWidget>> guarded;
+    guarded.reserve(widgets.size());
+    for (QWidget *widget : widgets)
+        guarded << widget;
+    for (const QPointer<QWidget> &widget : qAsConst(guarded))
+        if (widget)
+            act(widget.data());
+}
+
+void WidgetUtil::forEachChild(const QWidget *parent, const std::function<void(QWidget *)> &act)
+{
+    if (parent)
+        forEachWidget(parent->findChildren<QWidget *>(), act);
 }
 
 void WidgetUtil::clearTableWidget(QTableWidget *table)

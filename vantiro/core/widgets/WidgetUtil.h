@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QString>
 
+#include <QList>
+
+#include <functional>
 #include <memory>
 
 class BasicStyledItemDelegate;
@@ -55,6 +58,13 @@ public:
     // a null signature is skipped. clicked goes queued.
     static void connectClickableLabel(ClickableLabel *label, QObject *receiver, const char *pressedSlot,
                                       const char *clickedSlot, const char *enterSlot, const char *leaveSlot);
+
+    // Acts on each of the widgets as listed, passing over any that an earlier
+    // act took away: a control disabled while it has the focus hands the
+    // focus on, and what follows the focus may remove a widget of the list.
+    static void forEachWidget(const QList<QWidget *> &widgets, const std::function<void(QWidget *)> &act);
+    // The same over every widget below the parent, at all depths.
+    static void forEachChild(const QWidget *parent, const std::function<void(QWidget *)> &act);
 
     // Deletes every cell widget and item; the row and column counts stay.
     static void clearTableWidget(QTableWidget *table);

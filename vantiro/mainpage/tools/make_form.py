@@ -25,8 +25,12 @@ BUTTON = ("QPushButton{border-radius:5px;border:none;background-color:#464646;co
           "QPushButton:pressed{background-color:#0599ff;}"
           "QPushButton:disabled{background-color:#464646;color:#787878;}")
 TOOL_BUTTON = BUTTON.replace("QPushButton", "QToolButton")
-# The preset last recalled or gone to keeps the focus and shows it.
-PRESET_BUTTON = BUTTON + "QPushButton:focus{background-color:#0599ff;}"
+# The preset last recalled on the camera is lit (the panel sets "recalled");
+# the focus has an edge like the mark every other control has, so a preset
+# found with "Go to" or reached by Tab does not look recalled.
+PRESET_BUTTON = BUTTON.replace("QPushButton:disabled",
+                               'QPushButton[recalled="true"]{background-color:#0599ff;}'
+                               'QPushButton:focus{border:2px solid #ffffff;}QPushButton:disabled')
 LABEL = "color:#ffffff;background-color:transparent;"
 # The captions beside the panel's fields: light while the panel is on, the
 # disabled grey of the fields while it is off.
