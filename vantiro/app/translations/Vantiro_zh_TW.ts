@@ -1147,10 +1147,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>QPushButton{border-radius:5px;border:none;background-color:#464646;color:#ffffff;}QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}QPushButton:disabled{background-color:#464646;color:#787878;}QPushButton:focus{background-color:#0599ff;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -1591,6 +1587,10 @@ audioing and sending.</source>
     <message>
         <source>The microphone stopped; nothing more is sent to the camera.</source>
         <translation>麥克風已停止，不會再傳送聲音到攝影機。</translation>
+    </message>
+    <message>
+        <source>QPushButton{border-radius:5px;border:none;background-color:#464646;color:#ffffff;}QPushButton:hover{background-color:#595959;}QPushButton:pressed{background-color:#0599ff;}QPushButton[recalled=&quot;true&quot;]{background-color:#0599ff;}QPushButton:focus{border:2px solid #ffffff;}QPushButton:disabled{background-color:#464646;color:#787878;}</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -4147,10 +4147,6 @@ Its data stays there. A new database is used from now on.</source>
         <translation>使用者名稱或密碼無效</translation>
     </message>
     <message>
-        <source>QLabel{color:#4aa3e6;text-decoration:underline;}</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>QLabel{background-color:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 #0e3a5f,stop:1 #2f8fd8);color:#ffffff;font-size:24px;font-weight:bold;}</source>
         <translation type="unfinished"></translation>
     </message>
@@ -4180,6 +4176,10 @@ QToolButton{background-color:#2f8fd8;border:2px solid transparent;border-radius:
 QToolButton:hover{background-color:#4aa3e6;}
 QToolButton:focus{border-color:#ffffff;}
 QToolButton:disabled{background-color:#3a3a3a;color:#8a8a8a;}</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>QLabel{color:#4aa3e6;text-decoration:underline;border:1px solid transparent;}QLabel:focus{border-color:#ffffff;}</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
