@@ -11,6 +11,7 @@
 #include "TreePaths.h"
 
 #include <CameraItem.h>
+#include <CameraLabel.h>
 #include <CustomLineEditText.h>
 #include <NetnsCamera.h>
 #include <NetworkInterfaceMonitor.h>
@@ -288,6 +289,65 @@ private slots:
         QTRY_VERIFY(!held->isDown());
         QCOMPARE(count(messagesUntilMarker(), kind), (Drives{0, 1}));
         QVERIFY(held->hasFocus());
+    }
+
+    // A held key's release goes to whatever has the focus once it left the
+    // button: the button lets go as the focus leaves, and its stop reaches
+    // the camera it moved, also when that camera was unselected meanwhile.
+    void heldKeyStopsWhenLeft_data()
+    {
+        QTest::addColumn<bool>("byTile"); // else the group selector is clicked
+        QTest::addColumn<int>("key");
+        for (int key : {int(Qt::Key_Space), int(Qt::Key_Return)}) {
+            const char *k = key == Qt::Key_Space ? "Space" : "Return";
+            QTest::addRow("focus clicked away, %s", k) << false << key;
+            QTest::addRow("camera unselected on its tile, %s", k) << true << key;
+        }
+    }
+    void heldKeyStopsWhenLeft()
+    {
+        QFETCH(bool, byTile);
+        QFETCH(int, key);
+        const QString panTilt = QStringLiteral("81 01 06 01");
+        selectCamera();
+        auto *held = rig.widget<QPushButton>("btnDirUp");
+        QVERIFY(held && held->isEnabled());
+        held->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(held->hasFocus());
+        messagesUntilMarker();
+
+        QTest::keyPress(held, Qt::Key(key));
+        sendKey(held, QEvent::KeyRelease, key, true, 2000);
+        sendKey(held, QEvent::KeyPress, key, true, 2000);
+        QCOMPARE(count(messagesUntilMarker(), panTilt), (Drives{1, 0}));
+
+        if (byTile) {
+            CameraLabel *tile = nullptr;
+            for (CameraLabel *label : page->findChildren<CameraLabel *>())
+                if (label->cameraItem() == tileCamera(0) && label->isVisible())
+                    tile = label;
+            QVERIFY(tile);
+            QTest::mouseClick(tile, Qt::LeftButton, Qt::NoModifier, tile->rect().center());
+            QTRY_VERIFY(!page->ptzPanel()->selectedCamera());
+            QVERIFY(!held->isDown());
+            // Selected again for the marker that ends the camera's messages.
+            selectCamera();
+        } else {
+            auto *groups = rig.widget<QComboBox>("comboBoxGroupList");
+            QTest::mouseClick(groups, Qt::LeftButton, Qt::NoModifier, QPoint(4, groups->height() / 2));
+            QTRY_VERIFY(!held->hasFocus());
+            // The list the click opened closes again.
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        }
+        QVERIFY(!held->isDown());
+        QCOMPARE(count(messagesUntilMarker(), panTilt), (Drives{0, 1}));
+
+        // The key comes up somewhere else: nothing more is sent.
+        if (QWidget *now = QApplication::focusWidget())
+            QTest::keyRelease(now, Qt::Key(key));
+        QTest::qWait(100);
+        QCOMPARE(count(messagesUntilMarker(), panTilt), (Drives{0, 0}));
     }
 
     // The recalled preset is the one lit; the focus, by Tab or by "Go to"

@@ -153,9 +153,7 @@ void PtzControlPanel::connectForm()
         connect(form.directionButtons.at(i), &QPushButton::released, this, &PtzControlPanel::panTiltStop);
     }
     // Held by Space or Return they move until the key comes up, as under the mouse.
-    for (QPushButton *button : form.directionButtons)
-        HoldButtonKeys::attach(button);
-    for (QPushButton *button : {form.btnIncZoom, form.btnDecZoom, form.btnIncFocus, form.btnDecFocus})
+    for (QPushButton *button : holdButtons())
         HoldButtonKeys::attach(button);
     connect(form.btnIncZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomInStart); });
     connect(form.btnDecZoom, &QPushButton::pressed, this, [this] { relay(&StackedWidgetView::zoomOutStart); });
@@ -287,10 +285,14 @@ void PtzControlPanel::setControlPanelCamera(bool enable, CameraItem *item)
     if (wheelZoomTimer.isActive())
         stopWheelZoom();
 
-    // 3. The camera, and its cruise switch. The tracking buttons show the
-    // state of no camera until this one answers.
-    if (!enable || item != selectedCameraItem)
+    // 3. The camera, and its cruise switch. A button a key holds down lets
+    // go first, so that its stop reaches the camera it moved. The tracking
+    // buttons show the state of no camera until this one answers.
+    if (!enable || item != selectedCameraItem) {
+        for (QPushButton *button : holdButtons())
+            HoldButtonKeys::letGo(button);
         trackingPanel->clearStates();
+    }
     if (enable) {
         selectedCameraItem = item;
         presetPanel->showCruiseOf(item->device.did);
@@ -359,6 +361,12 @@ void PtzControlPanel::relay(ViewAction action)
 {
     if (selectedCameraItem)
         (view->*action)(selectedCameraItem);
+}
+
+QList<QPushButton *> PtzControlPanel::holdButtons() const
+{
+    return form.directionButtons +
+           QList<QPushButton *>{form.btnIncZoom, form.btnDecZoom, form.btnIncFocus, form.btnDecFocus};
 }
 
 void PtzControlPanel::panTiltStop()

@@ -113,6 +113,8 @@ public slots:
     void handleNDIErrorStateChange(int did, int errorCode);
 
 private:
+    // The buttons that act from press to release (steering, zoom, focus).
+    QList<QPushButton *> holdButtons() const;
     void connectForm();
     void setNDIControlPanel(bool enableNDI);
     // The Snapshot button's tool tip: why it is grey on an NDI source, none otherwise.

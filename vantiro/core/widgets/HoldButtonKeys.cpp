@@ -25,6 +25,14 @@ bool HoldButtonKeys::serves(const QObject *receiver)
            receiver->findChild<HoldButtonKeys *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
+void HoldButtonKeys::letGo(QAbstractButton *button)
+{
+    if (!button)
+        return;
+    if (auto *keys = button->findChild<HoldButtonKeys *>(QString(), Qt::FindDirectChildrenOnly))
+        keys->forget();
+}
+
 bool HoldButtonKeys::isHoldKey(const QKeyEvent *key)
 {
     return (key->key() == Qt::Key_Space || key->key() == Qt::Key_Select) ? key->modifiers() == Qt::NoModifier
@@ -68,8 +76,8 @@ bool HoldButtonKeys::eventFilter(QObject *watched, QEvent *event)
     case QEvent::FocusOut:
     case QEvent::Hide:
     case QEvent::EnabledChange:
-        // The button lets itself go as it loses the focus or is greyed; a key
-        // held on may not press it again.
+        // The button lets itself go as it loses the focus or is greyed (a
+        // held key's stop is sent now); a key held on may not press it again.
         forget();
         return false;
     default:
@@ -97,6 +105,13 @@ void HoldButtonKeys::release()
 
 void HoldButtonKeys::forget()
 {
+    const bool down = heldKey != 0 && button->isDown();
     heldKey = 0;
     releaseTimer.stop();
+    // Its key's release goes to whatever has the focus now: the button lets
+    // go here, or a camera would go on turning. Released, not clicked.
+    if (down) {
+        button->setDown(false);
+        emit button->released();
+    }
 }

@@ -23,6 +23,9 @@ public:
     static void attach(QAbstractButton *button);
     // Whether the receiver of a key event is a button served so.
     static bool serves(const QObject *receiver);
+    // A button a key holds down lets go now (released, not clicked), as when
+    // it loses the focus; the key's own release then does nothing.
+    static void letGo(QAbstractButton *button);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
