@@ -343,8 +343,7 @@ void RecordingFileHandler::takeOverEarlierFolder(const HeldFolder &root, const P
                       .arg(device.did));
         return;
     }
-    if (::renameat2(root.descriptor(), from.constData(), root.descriptor(), to.constData(),
-                    RENAME_NOREPLACE) == 0) {
+    if (!root.moveAside(earlier, current).isEmpty()) {
         appLog(
             4,
             QStringLiteral("%1 %2 renamed to %3 ; did = %4").arg(where, shownFrom, shownTo).arg(device.did));
