@@ -401,10 +401,14 @@ void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
     // A silent controller's test times out ("Test Failed!"); a port that does
     // not open, or a session a loaded machine ends late, fails at once.
+    // One round may write more than one failure line (the session's end and
+    // the test's own): a round is over once it is no longer testing and wrote
+    // at least one.
     const QString failure = QStringLiteral("Failed!");
     for (int round = 1; round <= 2; ++round) {
+        const int before = logLines(&dialog).filter(failure).size();
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting() && logLines(&dialog).filter(failure).size() == round,
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting() && logLines(&dialog).filter(failure).size() > before,
                                  30000);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
         QVERIFY(dialog.isVisible());
