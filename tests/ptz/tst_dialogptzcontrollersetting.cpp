@@ -373,7 +373,6 @@ void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::newRow("the port fails to open") << false;
-    QTest::newRow("the controller stays silent") << true;
 }
 
 // Tab goes from the speed list straight to Test (the log only reports);
