@@ -4,6 +4,7 @@
 // show the behaviour, tests/platform/fake7za.sh where it cannot.
 
 #include "ArchiveTool.h"
+#include "ProcessCheck.h"
 #include "TreePaths.h"
 
 #include <QDir>
@@ -13,8 +14,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <cerrno>
-#include <signal.h>
 #include <thread>
 
 namespace {
@@ -28,19 +27,6 @@ QString installFake(const QString &folder)
         return QString();
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
-}
-
-// Alive and not merely waiting to be reaped.
-bool processAlive(qint64 pid)
-{
-    if (::kill(pid_t(pid), 0) != 0)
-        return errno != ESRCH;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const int close = text.lastIndexOf(')');
-    return close < 0 || text.mid(close + 2, 1) != "Z";
 }
 
 bool runReal7za(const QStringList &arguments, const QString &folder)
@@ -225,7 +211,7 @@ void TstArchiveTool::neverEndingRunIsKilledWithItsChildren()
     for (const QByteArray &id : ids) {
         const qint64 pid = id.toLongLong();
         QVERIFY(pid > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+        QVERIFY2(waitProcessEnded(pid, 10000), qPrintable(QString::number(pid)));
     }
 }
 

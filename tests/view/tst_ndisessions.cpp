@@ -156,7 +156,7 @@ private slots:
     {
         if (other)
             QVERIFY(other->quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(otherLumavex), 15000);
+        QVERIFY(waitProcessEnded(otherLumavex, 15000));
     }
     void cleanup()
     {
@@ -197,7 +197,7 @@ private slots:
         // The close of one session ends its own Lumavex only, and its next
         // start leaves the other one's running.
         QVERIFY(b.quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(lumavexB), 15000);
+        QVERIFY(waitProcessEnded(lumavexB, 15000));
         QVERIFY(processAlive(lumavexA));
         SessionClient b2(folderB.path());
         QVERIFY(b2.start());
@@ -208,10 +208,10 @@ private slots:
         QCOMPARE(a.status().connections, 1);
 
         QVERIFY(a.quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(lumavexA), 15000);
+        QVERIFY(waitProcessEnded(lumavexA, 15000));
         QVERIFY(processAlive(lumavexB2));
         QVERIFY(b2.quit());
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(lumavexB2), 15000);
+        QVERIFY(waitProcessEnded(lumavexB2, 15000));
     }
 
     // A client that crashed leaves its Lumavex; the next start in the same
@@ -242,7 +242,7 @@ private slots:
 
         SessionClient again(folderA.path());
         QVERIFY(again.start());
-        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(stale), 15000);
+        QVERIFY(waitProcessEnded(stale, 15000));
         const qint64 fresh = waitServed(again);
         QVERIFY(fresh > 0 && fresh != stale);
         QVERIFY(again.quit());
