@@ -1,8 +1,11 @@
 #include "LookChecks.h"
 
+#include <FocusMarkFrame.h>
 #include <Util.h>
 
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QFontInfo>
@@ -11,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPoint>
+#include <QRegion>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
@@ -409,6 +414,43 @@ int lightestText(QLineEdit *edit)
 {
     // Inside the frame: its border may be lit while the edit has focus.
     return lightestIn(edit->grab().toImage(), edit->rect().adjusted(3, 3, -3, -3));
+}
+
+QString markProblem(QWidget *stop)
+{
+    const QString name = QString::fromLatin1(stop->metaObject()->className()) + QLatin1Char('#') + stop->objectName();
+    const FocusMarkFrame *frame = nullptr;
+    for (const FocusMarkFrame *shown : stop->findChildren<FocusMarkFrame *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!shown->isHidden())
+            frame = shown;
+    if (!frame)
+        return QString();
+    const QRect mark = frame->geometry();
+    const int line = FocusMarkFrame::lineWidth();
+    const bool radio = qobject_cast<QRadioButton *>(stop) != nullptr;
+    // A box without text (a table row's) has nowhere to put the line but
+    // its own edge.
+    auto *button = qobject_cast<QAbstractButton *>(stop);
+    if ((radio || qobject_cast<QCheckBox *>(stop)) && !button->text().isEmpty()) {
+        QStyleOptionButton option;
+        option.initFrom(stop);
+        const QRect box = stop->style()->subElementRect(
+            radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, stop);
+        if (mark.intersects(box) && !mark.adjusted(line, line, -line, -line).contains(box))
+            return QStringLiteral("%1's mark cuts into its box").arg(name);
+    }
+    if (qobject_cast<QLineEdit *>(stop)) {
+        // The field alone, without the mark over it nor any background
+        // below it: what lies outside its drawn box stays clear.
+        QImage drawn(stop->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        stop->render(&drawn, QPoint(), QRegion(), QWidget::RenderFlags());
+        const int y = mark.center().y();
+        for (int x : {mark.left() + line / 2, mark.right() - line / 2})
+            if (qAlpha(drawn.pixel(x, y)) == 0)
+                return QStringLiteral("%1's mark runs beside its box, at x=%2").arg(name).arg(x);
+    }
+    return QString();
 }
 
 } // namespace LookChecks

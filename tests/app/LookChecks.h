@@ -71,4 +71,10 @@ QRect comboArrow(QComboBox *combo);
 // The lightest pixel of the line edit's text area as grabbed now.
 int lightestText(QLineEdit *edit);
 
+// What is wrong with where the control's focus mark lies: over the box of a
+// check box or radio button with a text (the line cuts into it), or beside a
+// text field's drawn box (a margin of the field's own style sheet is empty
+// room inside the widget). Empty when it lies well or there is no mark.
+QString markProblem(QWidget *control);
+
 } // namespace LookChecks

@@ -26,8 +26,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
-#include <QScopeGuard>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTranslator>
 #include <QtTest>
@@ -67,6 +67,32 @@ int writeShots(const QString &folder, const QList<int> &layouts)
     }
     return failures == 0 ? 0 : 3;
 }
+
+// The program's language for as long as it lives: the translation of the
+// locale (none for English) and Setting/Language, which picks the font.
+class Language
+{
+public:
+    Language(const QString &locale, int language)
+    {
+        if (!locale.isEmpty())
+            ok = translator.load((VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale)) &&
+                 QCoreApplication::installTranslator(&translator);
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+    }
+    ~Language()
+    {
+        QCoreApplication::removeTranslator(&translator);
+        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
+    }
+    Language(const Language &) = delete;
+    Language &operator=(const Language &) = delete;
+    bool loaded() const { return ok; }
+
+private:
+    QTranslator translator;
+    bool ok = true;
+};
 
 } // namespace
 
@@ -141,15 +167,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, locale);
         QFETCH(int, language);
-        QTranslator translator;
-        const QString qm = (VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale);
-        QVERIFY2(translator.load(qm), qPrintable(qm));
-        QVERIFY(QCoreApplication::installTranslator(&translator));
-        const auto restore = qScopeGuard([&translator] {
-            QCoreApplication::removeTranslator(&translator);
-            Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), -1);
-        });
-        Util::writeSettingInt(QStringLiteral("Setting"), QStringLiteral("Language"), language);
+        Language chosen(locale, language);
+        QVERIFY2(chosen.loaded(), qPrintable(locale));
         Shown shown(name);
         QVERIFY(shown.widget());
         int sections = 0;
@@ -168,6 +187,48 @@ private slots:
                                     .arg(table->objectName())
                                     .arg(header->length())
                                     .arg(table->viewport()->width())));
+        }
+    }
+
+    void cruiseColumnsFit_data()
+    {
+        QTest::addColumn<QString>("locale"); // empty: English
+        QTest::addColumn<int>("language");   // Setting/Language, which picks the font
+        QTest::newRow("English") << QString() << 0;
+        QTest::newRow("zh_TW") << QStringLiteral("zh_TW") << 1;
+        QTest::newRow("ko_KR") << QStringLiteral("ko_KR") << 2;
+    }
+    // Cruise Management's columns fit its table in each language, a scroll
+    // bar for its rows included, and Tab through the rows' controls never
+    // scrolls it sideways.
+    void cruiseColumnsFit()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, language);
+        Language chosen(locale, language);
+        QVERIFY2(chosen.loaded(), qPrintable(locale));
+        Shown shown(QStringLiteral("cruiseManagement"));
+        QVERIFY(shown.widget());
+        auto *table = shown.child<QTableWidget>("tableWidget");
+        QVERIFY(table && table->rowCount() > 0);
+        // As many rows as make the table scroll.
+        const int shownRows = table->rowCount();
+        for (int row = shownRows; row < 4 * shownRows; ++row) {
+            table->insertRow(row);
+            table->setItem(row, 0, new QTableWidgetItem(table->item(row % shownRows, 0)->text()));
+        }
+        QTRY_VERIFY(table->verticalScrollBar()->isVisible());
+        QTRY_VERIFY2(table->horizontalHeader()->length() <= table->viewport()->width(),
+                     qPrintable(QStringLiteral("columns %1 px wide in %2 px")
+                                    .arg(table->horizontalHeader()->length())
+                                    .arg(table->viewport()->width())));
+        QVERIFY(!table->horizontalScrollBar()->isVisible());
+        QWidget *top = shown.top();
+        top->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+        for (int i = 0; i < 2 * shownRows + 2; ++i) {
+            QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+            QCOMPARE(table->horizontalScrollBar()->value(), 0);
         }
     }
 

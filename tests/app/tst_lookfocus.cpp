@@ -5,6 +5,7 @@
 // and the button draws as before; the windows whose buttons show the focus by
 // their own style sheet (the log-in windows, the message boxes) keep one mark.
 #include "LookCatalogue.h"
+#include "LookChecks.h"
 
 #include <FocusMarkFrame.h>
 #include <ViewTestKit.h>
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QtTest>
 
 using LookCatalogue::Shown;
@@ -163,6 +165,39 @@ private slots:
         if (!before.isNull())
             QTRY_COMPARE(picture(target), before);
         QCOMPARE(shownMarks(target), 0);
+    }
+
+    // The firmware file's field, in use once "Choose FW file manually" is
+    // chosen by Down from "Auto update", shows its mark round the box it
+    // draws, not round empty room beside it.
+    void firmwareFieldMarkOnItsBox()
+    {
+        Shown shown(QStringLiteral("firmwareUpdate"));
+        QVERIFY(shown.widget());
+        QWidget *top = shown.top();
+        auto *automatic = shown.child<QRadioButton>("radioButtonAutoUpdate");
+        auto *field = shown.child<QLineEdit>("lineEditFirmwareFilePath");
+        QVERIFY(automatic && field);
+        // The dialog asks about its download server as it opens and as a
+        // choice is made (the catalogue answers); nothing here gives the
+        // activation back as a window manager would.
+        auto settled = [top] {
+            return QTest::qWaitFor(
+                [top] {
+                    if (!QApplication::activeWindow())
+                        top->activateWindow();
+                    return !QApplication::activeModalWidget() && QApplication::activeWindow() == top;
+                },
+                10000);
+        };
+        QVERIFY(settled());
+        QVERIFY(tabTo(top, automatic));
+        QTest::keyClick(top->windowHandle(), Qt::Key_Down);
+        QTRY_VERIFY(field->isEnabled());
+        QVERIFY(settled());
+        QVERIFY(tabTo(top, field));
+        QTRY_COMPARE(shownMarks(field), 1);
+        QCOMPARE(LookChecks::markProblem(field), QString());
     }
 
     void ownMarkAlone_data()

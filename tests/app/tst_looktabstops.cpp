@@ -4,10 +4,12 @@
 // button and control of the window (a table's cell controls included) and
 // comes back to that stop; every stop shows that it has the focus (its
 // picture with the focus differs from its picture without, a text field's
-// by its edge); arrow keys move
+// by its edge), by a mark on the control itself, clear of a check box's
+// box; arrow keys move
 // the focus within a group of radio buttons, and Tab enters a group on its
 // chosen button.
 #include "LookCatalogue.h"
+#include "LookChecks.h"
 
 #include <CheckboxHeader.h>
 #include <ClickableLabel.h>
@@ -191,6 +193,9 @@ Walk walkTab(QWidget *window, int limit)
         if (typingField(now))
             static_cast<QLineEdit *>(now)->deselect();
         const QImage marked = picture(now);
+        const QString placement = LookChecks::markProblem(now);
+        if (!placement.isEmpty())
+            walk.problems << placement;
         now->clearFocus();
         const QImage bare = picture(now);
         now->setFocus(Qt::TabFocusReason);

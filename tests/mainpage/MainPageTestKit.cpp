@@ -1,5 +1,7 @@
 #include "MainPageTestKit.h"
 
+#include "NetnsCamera.h"
+
 #include <AppGlobals.h>
 #include <CameraComboBox.h>
 #include <CameraItem.h>
@@ -13,6 +15,7 @@
 #include <ClickableLabel.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -32,6 +35,25 @@ namespace MainPageTestKit {
 void initApplication()
 {
     ViewTestKit::initApplication();
+}
+
+QStringList viscaUntilMarker(DialogMainPage *page, NetnsCamera *camera)
+{
+    static const QString marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
+    page->handlePTZControllerCmdList(14, {});
+    QStringList messages;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired()) {
+        messages.clear();
+        for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
+            messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
+        if (messages.contains(marker))
+            break;
+    }
+    const int end = messages.indexOf(marker);
+    messages = end >= 0 ? messages.mid(0, end) : QStringList{QStringLiteral("<no marker>")};
+    camera->clearLog();
+    return messages;
 }
 
 void putCachedDevice(DialogMainPage *page, const PTZDevice &device)

@@ -21,6 +21,7 @@
 
 class CameraItem;
 class DataHandler;
+class NetnsCamera;
 class StackedWidgetSetup;
 class StackedWidgetView;
 class ViscaOipControl;
@@ -69,6 +70,12 @@ void removeCachedDevice(DialogMainPage *page, int did);
 // The look (0 normal, 1 hover, 2 pressed) main tab `index` (camera, setup,
 // maintenance) is drawn in.
 int tabLook(const DialogMainPage *page, int index);
+
+// The VISCA messages (hex, "81 01 ...") the simulated camera got until the
+// marker, a pan-tilt move the page sends for the controller's command 14 to the
+// selected camera, without the marker; "<no marker>" alone when it never came.
+// The camera's log is cleared.
+QStringList viscaUntilMarker(DialogMainPage *page, NetnsCamera *camera);
 
 // One usage event as the statistics manager built it.
 struct UsageEvent

@@ -17,7 +17,6 @@
 #include <TemplateUtil.h>
 #include <ViscaOipControl.h>
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -30,8 +29,6 @@ using namespace MainPageTestKit;
 
 namespace {
 const QString CamIp = QStringLiteral("10.77.43.2");
-// Sent after each row; once the camera logged it, everything before it is in.
-const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
 // The device monitoring's power check and the selection's inquiries may come
 // at any time: only preset recalls count here.
 const QString RecallPrefix = QStringLiteral("81 01 04 3f 02 ");
@@ -99,20 +96,8 @@ class TstMainPageGoTo : public QObject
     // The preset recalls the camera logged until the marker; the log is cleared.
     QStringList recallsUntilMarker()
     {
-        page->handlePTZControllerCmdList(14, {});
-        QStringList messages;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            messages.clear();
-            for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
-                messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
-            if (messages.contains(Marker))
-                break;
-        }
-        const int end = messages.indexOf(Marker);
-        messages = end >= 0 ? messages.mid(0, end) : QStringList{QStringLiteral("<no marker>")};
-        camera->clearLog();
-        return messages.filter(QRegularExpression(QStringLiteral("^") + RecallPrefix));
+        return MainPageTestKit::viscaUntilMarker(page, camera.get())
+            .filter(QRegularExpression(QStringLiteral("^") + RecallPrefix));
     }
     // One operator step on the page, sent where the keyboard or mouse sends it.
     void step(const QString &what)

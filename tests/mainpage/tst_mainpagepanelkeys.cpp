@@ -21,7 +21,6 @@
 #include <ViscaOipControl.h>
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -35,8 +34,6 @@ using namespace MainPageTestKit;
 
 namespace {
 const QString CamIp = QStringLiteral("10.77.47.2");
-// Sent after each step; once the camera logged it, everything before it is in.
-const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
 // The panel's mark of the preset last recalled (PtzPresetPanel::RecalledProperty).
 const char *const Recalled = "recalled";
 // The lit preset's background.
@@ -148,20 +145,7 @@ class TstMainPagePanelKeys : public QObject
     // The camera's messages until the marker; the log is cleared.
     QStringList messagesUntilMarker()
     {
-        page->handlePTZControllerCmdList(14, {});
-        QStringList messages;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            messages.clear();
-            for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
-                messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
-            if (messages.contains(Marker))
-                break;
-        }
-        const int end = messages.indexOf(Marker);
-        messages = end >= 0 ? messages.mid(0, end) : QStringList{QStringLiteral("<no marker>")};
-        camera->clearLog();
-        return messages;
+        return MainPageTestKit::viscaUntilMarker(page, camera.get());
     }
 
     // The language chosen by keyboard on the system page.

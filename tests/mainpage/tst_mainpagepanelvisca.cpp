@@ -27,8 +27,6 @@ using namespace MainPageTestKit;
 
 namespace {
 const QString CamIp = QStringLiteral("10.77.41.2");
-// Sent after each case; once the camera logged it, everything before it is in.
-const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
 // The device monitoring's power check may ask at any time.
 const QString PowerInquiry = QStringLiteral("81 09 04 00 ff");
 
@@ -84,22 +82,9 @@ class TstMainPagePanelVisca : public QObject
     // without the power check's inquiries), then a cleared log.
     QStringList messagesUntilMarker(bool keepPower = false)
     {
-        page->handlePTZControllerCmdList(14, {});
-        QStringList messages;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            messages.clear();
-            for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
-                messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
-            if (messages.contains(Marker))
-                break;
-        }
-        const int end = messages.indexOf(Marker);
-        if (end >= 0)
-            messages = messages.mid(0, end);
+        QStringList messages = MainPageTestKit::viscaUntilMarker(page, camera.get());
         if (!keepPower)
             messages.removeAll(PowerInquiry);
-        camera->clearLog();
         return messages;
     }
 

@@ -15,7 +15,6 @@
 #include <StackedWidgetView.h>
 #include <ViscaOipControl.h>
 
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,8 +31,6 @@ const QString CamIpB = QStringLiteral("10.77.48.2");
 // The fourth tile's camera: no row stores a number on it.
 const QString CamIpC = QStringLiteral("10.77.49.2");
 constexpr int TileC = 3;
-// Sent after each row; once the camera logged it, everything before it is in.
-const QString Marker = QStringLiteral("81 01 06 01 03 03 03 03 ff");
 // The device monitoring's power check and the selection's inquiries may come
 // at any time: only preset stores count here.
 const QString SetPrefix = QStringLiteral("81 01 04 3f 01 ");
@@ -109,20 +106,8 @@ class TstMainPageSaveTo : public QObject
     {
         NetnsCamera *camera = simulated(k);
         select(tileCamera(k));
-        page->handlePTZControllerCmdList(14, {});
-        QStringList messages;
-        const QDeadlineTimer deadline(10000);
-        while (!deadline.hasExpired()) {
-            messages.clear();
-            for (const NetnsCamera::Datagram &d : camera->waitLog(1000, 100))
-                messages << QString::fromLatin1(d.bytes.mid(8).toHex(' '));
-            if (messages.contains(Marker))
-                break;
-        }
-        const int end = messages.indexOf(Marker);
-        messages = end >= 0 ? messages.mid(0, end) : QStringList{QStringLiteral("<no marker>")};
-        camera->clearLog();
-        return messages.filter(QRegularExpression(QStringLiteral("^") + SetPrefix));
+        return MainPageTestKit::viscaUntilMarker(page, camera)
+            .filter(QRegularExpression(QStringLiteral("^") + SetPrefix));
     }
     // One operator step on the page, sent where the keyboard or mouse sends it.
     void step(const QString &what)

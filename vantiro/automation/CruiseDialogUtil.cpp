@@ -100,7 +100,6 @@ void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &colu
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setStretchLastSection(true);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     util.setLanguageFont(table, 12 * Util::getAppScale());
     WidgetUtil::setTableHeaderStyle(table->horizontalHeader());
@@ -113,6 +112,11 @@ void CruiseDialogUtil::setUpTable(QTableWidget *table, const QList<Column> &colu
     table->resizeColumnsToContents();
     for (int i = 0; i < columns.size(); ++i)
         table->setColumnWidth(i, FormChild::layoutValue(columns.at(i).width1080, columns.at(i).width720));
+    // Stretched once its width is set: the header keeps the last section at
+    // least as wide as it was when the stretch began, and a width taken from
+    // its contents before would leave the columns wider than a view with a
+    // scroll bar, to be scrolled sideways.
+    table->horizontalHeader()->setStretchLastSection(true);
 }
 
 QWidget *CruiseDialogUtil::transparentContainer(QWidget *child)

@@ -21,8 +21,8 @@ FocusMarkFrame::FocusMarkFrame(QWidget *control) : QWidget(control)
 QRect FocusMarkFrame::area(const QWidget *control)
 {
     const bool radio = qobject_cast<const QRadioButton *>(control) != nullptr;
-    const auto *box = radio ? nullptr : qobject_cast<const QCheckBox *>(control);
-    if (!radio && !box)
+    const auto *check = radio ? nullptr : qobject_cast<const QCheckBox *>(control);
+    if (!radio && !check)
         return control->rect();
     const auto *button = static_cast<const QAbstractButton *>(control);
     QStyleOptionButton option;
@@ -31,18 +31,32 @@ QRect FocusMarkFrame::area(const QWidget *control)
     option.icon = button->icon();
     option.iconSize = button->iconSize();
     const QStyle *style = button->style();
-    QRect marked =
+    const QRect box =
         style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option, button);
-    if (!option.text.isEmpty()) {
-        const QRect contents = style->subElementRect(
-            radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
-        marked |= style->itemTextRect(button->fontMetrics(), contents,
-                                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
-                                      button->isEnabled(), option.text);
-    }
-    // Clear of the box and the letters, within the control.
     const int room = lineWidth() + 2;
-    return marked.adjusted(-room, -room, room, room).intersected(control->rect());
+    const QRect bounds = control->rect();
+    if (option.text.isEmpty())
+        return box.adjusted(-room, -room, room, room).intersected(bounds);
+    const QRect contents =
+        style->subElementRect(radio ? QStyle::SE_RadioButtonContents : QStyle::SE_CheckBoxContents, &option, button);
+    const QRect words = style->itemTextRect(button->fontMetrics(), contents,
+                                            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic,
+                                            button->isEnabled(), option.text);
+    // Clear of the box and the letters, within the control.
+    const QRect both = (box | words).adjusted(-room, -room, room, room).intersected(bounds);
+    const int line = lineWidth();
+    if (both.adjusted(line, line, -line, -line).contains(box))
+        return both;
+    // A box flush with the control's edge leaves the line no room round it:
+    // the mark goes round the text alone, beside the box, never over it.
+    QRect aside = words.adjusted(-room, -room, room, room).intersected(bounds);
+    if (aside.intersects(box)) {
+        if (box.center().x() < words.center().x())
+            aside.setLeft(box.right() + 1);
+        else
+            aside.setRight(box.left() - 1);
+    }
+    return aside;
 }
 
 QColor FocusMarkFrame::colour()

@@ -15,7 +15,8 @@ public:
 
     // Where the frame runs in the control's own coordinates: its whole
     // rectangle, or for a check box or radio button the box and its text
-    // (a margin or a stretched layout leaves empty room beside them).
+    // (a margin or a stretched layout leaves empty room beside them), or
+    // the text alone where the control leaves no room round the box.
     static QRect area(const QWidget *control);
 
     // The frame's colour and its width in pixels, in both layouts (the log-in
