@@ -5,24 +5,37 @@
 // page changed, with the focus in each control of the PTZ panel. Every window
 // of the catalogue (LookCatalogue): the language changed and back, the
 // control's panel disabled and enabled again, and the window closed with the
-// focus on its last stop. Offscreen, the focus brought by Tab.
+// focus on its last stop. The windows whose rows the operator removes: a row
+// removed by the window's own control with the focus inside that row.
+// Offscreen, the focus brought by Tab.
 #include "LookCatalogue.h"
 
 #include <CameraLabel.h>
 #include <ClickableLabel.h>
 #include <DeviceMonitor.h>
+#include <DeviceRowChecks.h>
+#include <DeviceTableRows.h>
 #include <DialogMainPage.h>
+#include <DialogNDIManager.h>
+#include <FocusMarkFrame.h>
+#include <ModalAnswerer.h>
 #include <PtzControlPanel.h>
+#include <RowMenuDriver.h>
+#include <SetupDevicePage.h>
+#include <StackedWidgetSetup.h>
 #include <TreePaths.h>
 #include <ViewTestKit.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
 
@@ -85,6 +98,153 @@ QList<QPointer<QWidget>> stopsByTab(QWidget *window)
 QString qmFile(const QString &locale)
 {
     return (VANTIRO_QM_DIR + QStringLiteral("/Vantiro_%1.qm")).arg(locale);
+}
+
+// The control of the class in a table's cell: the cell widget itself, or the
+// one inside its container.
+template<class T> T *cellControl(QTableWidget *table, int row, int column)
+{
+    QWidget *cell = table && row >= 0 && row < table->rowCount() ? table->cellWidget(row, column) : nullptr;
+    if (!cell)
+        return nullptr;
+    if (auto *own = qobject_cast<T *>(cell))
+        return own;
+    return cell->findChild<T *>();
+}
+
+bool clickCentre(QWidget *widget)
+{
+    if (!widget || !widget->isVisible() || !widget->isEnabled())
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return true;
+}
+
+// A row the operator removes with the window's own control while the keyboard
+// focus is inside the row: the table the row is in, the row (made by the
+// window's own Add where it must be), the control of the row Tab brings the
+// focus to, and the removal as the operator makes it, the focus still there.
+struct RowRemoval
+{
+    const char *window;
+    const char *way;
+    std::function<QTableWidget *(QWidget *top)> table;
+    std::function<int(QWidget *top, QTableWidget *table)> row;
+    std::function<QWidget *(QTableWidget *table, int row)> control;
+    std::function<bool(QWidget *top, QTableWidget *table, int row)> remove;
+    // What tells the row from the others (its step's key, its name).
+    std::function<QString(const QTableWidget *table, int row)> key;
+    // The window asks before it removes (answered OK by a click).
+    bool asks;
+    // The control goes with its row (the device page's boxes stay, for the
+    // rows that move up).
+    bool controlGoes;
+};
+
+QString itemText(const QTableWidget *table, int row, int column)
+{
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+// The cruise steps: two from the start, a third made by Add; a step's Remove
+// takes it away at once, by a click (the focus stays in the step's field) or
+// Space on the button Tab brought the focus to.
+QTableWidget *cruiseTable(QWidget *top)
+{
+    return top->findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+}
+
+QString cruiseKey(const QTableWidget *table, int row)
+{
+    const QTableWidgetItem *item = table->item(row, 3);
+    return item ? item->data(Qt::UserRole).toString() : QString();
+}
+
+QPushButton *cruiseRemove(QTableWidget *table, int row)
+{
+    return cellControl<QPushButton>(table, row, 2);
+}
+
+int cruiseAdded(QWidget *top, QTableWidget *table)
+{
+    const int rows = table->rowCount();
+    if (!clickCentre(top->findChild<QPushButton *>(QStringLiteral("btnAdd"))) ||
+        table->rowCount() != rows + 1)
+        return -1;
+    return rows;
+}
+
+// The NDI groups: a row's "•••" menu, opened by a click or by Return on the
+// button that has the focus, and its Delete; the question asks first.
+QTableWidget *ndiTable(QWidget *top)
+{
+    auto *manager = qobject_cast<DialogNDIManager *>(top);
+    return manager ? manager->table() : nullptr;
+}
+
+bool ndiDelete(QTableWidget *table, int row, RowMenuDriver::Pick pick, RowMenuDriver::Open open)
+{
+    const RowMenuDriver::Outcome outcome =
+        RowMenuDriver::choose(cellControl<QToolButton>(table, row, 2), QStringLiteral("Delete"), pick, open);
+    return bool(outcome);
+}
+
+// The device setup page: the row's box checked by Space where Tab brought the
+// focus, then the page's Delete clicked; the page's table is built anew.
+SetupDevicePage *devicePage(QWidget *top)
+{
+    auto *setup = top->findChild<StackedWidgetSetup *>();
+    return setup ? setup->devicePage() : nullptr;
+}
+
+QTableWidget *deviceTable(QWidget *top)
+{
+    SetupDevicePage *page = devicePage(top);
+    return page ? page->deviceTable() : nullptr;
+}
+
+const QList<RowRemoval> &rowRemovals()
+{
+    using RowMenuDriver::Open;
+    using RowMenuDriver::Pick;
+    static const auto first = [](QWidget *, QTableWidget *) { return 0; };
+    static const QList<RowRemoval> cases = {
+        {"cruiseSetting", "step's field, Remove clicked", cruiseTable, first,
+         [](QTableWidget *t, int r) { return cellControl<QLineEdit>(t, r, 1); },
+         [](QWidget *, QTableWidget *t, int r) { return clickCentre(cruiseRemove(t, r)); }, cruiseKey, false,
+         true},
+        {"cruiseSetting", "step's Remove, Space", cruiseTable,
+         [](QWidget *, QTableWidget *t) { return t->rowCount() - 1; }, cruiseRemove,
+         [](QWidget *top, QTableWidget *, int) {
+             QTest::keyClick(top->windowHandle(), Qt::Key_Space);
+             return true;
+         },
+         cruiseKey, false, true},
+        {"cruiseSetting", "added step's field, Remove clicked", cruiseTable, cruiseAdded,
+         [](QTableWidget *t, int r) { return cellControl<QLineEdit>(t, r, 0); },
+         [](QWidget *, QTableWidget *t, int r) { return clickCentre(cruiseRemove(t, r)); }, cruiseKey, false,
+         true},
+        {"ndiManager", "group's button, menu clicked", ndiTable, [](QWidget *, QTableWidget *) { return 1; },
+         [](QTableWidget *t, int r) { return cellControl<QToolButton>(t, r, 2); },
+         [](QWidget *, QTableWidget *t, int r) { return ndiDelete(t, r, Pick::Click, Open::Click); },
+         [](const QTableWidget *t, int r) { return itemText(t, r, 0); }, true, true},
+        {"ndiManager", "group's button, menu by keys", ndiTable, [](QWidget *, QTableWidget *) { return 2; },
+         [](QTableWidget *t, int r) { return cellControl<QToolButton>(t, r, 2); },
+         [](QWidget *, QTableWidget *t, int r) { return ndiDelete(t, r, Pick::Keys, Open::Return); },
+         [](const QTableWidget *t, int r) { return itemText(t, r, 0); }, true, true},
+        {"deviceSetupPage", "device's box, Delete clicked", deviceTable, first,
+         [](QTableWidget *t, int r) { return cellControl<QCheckBox>(t, r, 0); },
+         [](QWidget *top, QTableWidget *t, int r) {
+             QTest::keyClick(top->windowHandle(), Qt::Key_Space);
+             auto *box = cellControl<QCheckBox>(t, r, 0);
+             return box && box->isChecked() &&
+                    clickCentre(top->findChild<QToolButton *>(QStringLiteral("toolButtonDeleteDevice")));
+         },
+         [](const QTableWidget *t, int r) { return itemText(t, r, DeviceTableRows::ColumnName); }, true,
+         false},
+    };
+    return cases;
 }
 
 } // namespace
@@ -166,6 +326,87 @@ private slots:
             ++visited;
         }
         QVERIFY2(visited > 10, qPrintable(QString::number(visited)));
+    }
+
+    // A row removed by the window's own control with the keyboard focus on a
+    // control of that row: the window and the table stay, the row and its
+    // control go, the focus mark goes with them and Tab goes on in the window.
+    void rowRemovedUnderTheFocus_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < rowRemovals().size(); ++i) {
+            const RowRemoval &removal = rowRemovals().at(i);
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1: %2").arg(QLatin1String(removal.window), QString::fromUtf8(removal.way))))
+                << i;
+        }
+    }
+    void rowRemovedUnderTheFocus()
+    {
+        QFETCH(int, index);
+        const RowRemoval &removal = rowRemovals().at(index);
+        QPointer<QWidget> window;
+        {
+            Shown shown(QString::fromLatin1(removal.window), 1080);
+            QVERIFY(shown.widget());
+            QWidget *top = shown.top();
+            top->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+            window = top;
+            const QPointer<QTableWidget> table = removal.table(top);
+            QVERIFY(table);
+            const int row = removal.row(top, table);
+            const int rows = table->rowCount();
+            QVERIFY2(row >= 0 && row < rows, qPrintable(QStringLiteral("row %1 of %2").arg(row).arg(rows)));
+            const QString key = removal.key(table, row);
+            QVERIFY(!key.isEmpty());
+            const QPointer<QWidget> control = removal.control(table, row);
+            QVERIFY(control);
+            QVERIFY2(tabTo(top, control), qPrintable(describe(control)));
+
+            ModalAnswerer answerer(true);
+            answerer.setReply(ModalAnswerer::Reply::Click);
+            QVERIFY2(removal.remove(top, table, row), qPrintable(describe(control)));
+            QVERIFY(window);
+            QCOMPARE(answerer.texts().size(), removal.asks ? 1 : 0);
+            if (removal.asks)
+                QCOMPARE(answerer.seen.at(0).kind, QStringLiteral("question"));
+            // The table may be built anew by the answer to the change.
+            auto shownKeys = [&removal, top] {
+                QStringList keys;
+                const QTableWidget *now = removal.table(top);
+                for (int r = 0; now && r < now->rowCount(); ++r)
+                    keys << removal.key(now, r);
+                return keys;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(shownKeys().size() == rows - 1 && !shownKeys().contains(key), 10000);
+            if (removal.controlGoes)
+                QTRY_VERIFY_WITH_TIMEOUT(!control, 10000);
+            QVERIFY(window);
+            QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top);
+            // Offscreen, no window manager gives the activation back to the
+            // window when the question over it closes.
+            if (QApplication::activeWindow() != top) {
+                top->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+            }
+            // The focus goes on in the window, and only its control is marked.
+            QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus && focus->window() == top, qPrintable(describe(focus)));
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [top] {
+                    const QList<FocusMarkFrame *> frames = top->findChildren<FocusMarkFrame *>();
+                    return std::all_of(frames.begin(), frames.end(), [](const FocusMarkFrame *frame) {
+                        return frame->parentWidget() == QApplication::focusWidget();
+                    });
+                }(),
+                10000);
+            QVERIFY(window);
+            top->close();
+        }
+        QVERIFY(window.isNull());
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // Every window: with the focus on each of its stops, the language is
