@@ -17,6 +17,7 @@
 #include <DeviceTableRows.h>
 #include <DialogMainPage.h>
 #include <DialogNDIManager.h>
+#include <DialogTestKit.h>
 #include <FocusMarkFrame.h>
 #include <ModalAnswerer.h>
 #include <PtzControlPanel.h>
@@ -139,6 +140,10 @@ struct RowRemoval
     // The control goes with its row (the device page's boxes stay, for the
     // rows that move up).
     bool controlGoes;
+    // The rows are in a list the window's button of that name opens
+    // modally (of that class); none: in the window itself.
+    const char *opener = nullptr;
+    const char *listClass = nullptr;
 };
 
 QString itemText(const QTableWidget *table, int row, int column)
@@ -204,6 +209,15 @@ QTableWidget *deviceTable(QWidget *top)
     return page ? page->deviceTable() : nullptr;
 }
 
+// The groups of the device setup page's group list: the table itself has the
+// focus, the second row made current (and so chosen) by the arrow keys, and
+// the list's Delete clicked; the question asks first and the table is built
+// anew.
+QTableWidget *groupTable(QWidget *top)
+{
+    return top->findChild<QTableWidget *>(QStringLiteral("tableWidgetGroup"));
+}
+
 const QList<RowRemoval> &rowRemovals()
 {
     using RowMenuDriver::Open;
@@ -243,6 +257,16 @@ const QList<RowRemoval> &rowRemovals()
          },
          [](const QTableWidget *t, int r) { return itemText(t, r, DeviceTableRows::ColumnName); }, true,
          false},
+        {"deviceSetupPage", "group list's table, Delete clicked", groupTable,
+         [](QWidget *, QTableWidget *) { return 1; }, [](QTableWidget *t, int) { return t; },
+         [](QWidget *top, QTableWidget *t, int r) {
+             for (int i = 0; i <= t->rowCount() && t->currentRow() != r; ++i)
+                 QTest::keyClick(top->windowHandle(), t->currentRow() < r ? Qt::Key_Down : Qt::Key_Up);
+             return t->currentRow() == r && t->hasFocus() &&
+                    clickCentre(top->findChild<QToolButton *>(QStringLiteral("toolButtonDeleteGroup")));
+         },
+         [](const QTableWidget *t, int r) { return itemText(t, r, 1); }, true, false, "toolButtonGroup",
+         "DialogModifyGroup"},
     };
     return cases;
 }
@@ -353,56 +377,29 @@ private slots:
             top->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(top, 10000));
             window = top;
-            const QPointer<QTableWidget> table = removal.table(top);
-            QVERIFY(table);
-            const int row = removal.row(top, table);
-            const int rows = table->rowCount();
-            QVERIFY2(row >= 0 && row < rows, qPrintable(QStringLiteral("row %1 of %2").arg(row).arg(rows)));
-            const QString key = removal.key(table, row);
-            QVERIFY(!key.isEmpty());
-            const QPointer<QWidget> control = removal.control(table, row);
-            QVERIFY(control);
-            QVERIFY2(tabTo(top, control), qPrintable(describe(control)));
-
-            ModalAnswerer answerer(true);
-            answerer.setReply(ModalAnswerer::Reply::Click);
-            QVERIFY2(removal.remove(top, table, row), qPrintable(describe(control)));
-            QVERIFY(window);
-            QCOMPARE(answerer.texts().size(), removal.asks ? 1 : 0);
-            if (removal.asks)
-                QCOMPARE(answerer.seen.at(0).kind, QStringLiteral("question"));
-            // The table may be built anew by the answer to the change.
-            auto shownKeys = [&removal, top] {
-                QStringList keys;
-                const QTableWidget *now = removal.table(top);
-                for (int r = 0; now && r < now->rowCount(); ++r)
-                    keys << removal.key(now, r);
-                return keys;
-            };
-            QTRY_VERIFY_WITH_TIMEOUT(shownKeys().size() == rows - 1 && !shownKeys().contains(key), 10000);
-            if (removal.controlGoes)
-                QTRY_VERIFY_WITH_TIMEOUT(!control, 10000);
-            QVERIFY(window);
-            QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top);
-            // Offscreen, no window manager gives the activation back to the
-            // window when the question over it closes.
-            if (QApplication::activeWindow() != top) {
-                top->activateWindow();
-                QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+            if (removal.opener) {
+                // The list runs modally over the window: the removal runs
+                // inside it, and the list is closed after it.
+                QPointer<QWidget> list;
+                bool listShown = false;
+                DialogTestKit::whenModal(
+                    [&](QWidget *modal) {
+                        list = modal;
+                        listShown = true;
+                        removeUnderTheFocus(modal, removal);
+                        if (list)
+                            list->close();
+                    },
+                    removal.listClass);
+                QVERIFY(clickCentre(top->findChild<QAbstractButton *>(QLatin1String(removal.opener))));
+                QVERIFY(window);
+                QVERIFY(listShown);
+                QVERIFY(!list || !list->isVisible());
+            } else {
+                removeUnderTheFocus(top, removal);
             }
-            // The focus goes on in the window, and only its control is marked.
-            QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
-            QWidget *focus = QApplication::focusWidget();
-            QVERIFY2(focus && focus->window() == top, qPrintable(describe(focus)));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                [top] {
-                    const QList<FocusMarkFrame *> frames = top->findChildren<FocusMarkFrame *>();
-                    return std::all_of(frames.begin(), frames.end(), [](const FocusMarkFrame *frame) {
-                        return frame->parentWidget() == QApplication::focusWidget();
-                    });
-                }(),
-                10000);
-            QVERIFY(window);
+            if (QTest::currentTestFailed())
+                return;
             top->close();
         }
         QVERIFY(window.isNull());
@@ -419,6 +416,64 @@ private slots:
     void pagesAndOthers() { everyChangeAtEachStop(); }
 
 private:
+    // Brings the focus by Tab to the control of the removal's row in the
+    // window (made there by Add where it must be), removes the row as the
+    // operator does, and checks what stays and what goes.
+    void removeUnderTheFocus(QWidget *top, const RowRemoval &removal)
+    {
+        const QPointer<QWidget> window = top;
+        const QPointer<QTableWidget> table = removal.table(top);
+        QVERIFY(table);
+        const int row = removal.row(top, table);
+        const int rows = table->rowCount();
+        QVERIFY2(row >= 0 && row < rows, qPrintable(QStringLiteral("row %1 of %2").arg(row).arg(rows)));
+        const QString key = removal.key(table, row);
+        QVERIFY(!key.isEmpty());
+        const QPointer<QWidget> control = removal.control(table, row);
+        QVERIFY(control);
+        QVERIFY2(tabTo(top, control), qPrintable(describe(control)));
+
+        ModalAnswerer answerer(true);
+        answerer.setReply(ModalAnswerer::Reply::Click);
+        QVERIFY2(removal.remove(top, table, row), qPrintable(describe(control)));
+        QVERIFY(window);
+        QCOMPARE(answerer.texts().size(), removal.asks ? 1 : 0);
+        if (removal.asks)
+            QCOMPARE(answerer.seen.at(0).kind, QStringLiteral("question"));
+        // The table may be built anew by the answer to the change.
+        auto shownKeys = [&removal, top] {
+            QStringList keys;
+            const QTableWidget *now = removal.table(top);
+            for (int r = 0; now && r < now->rowCount(); ++r)
+                keys << removal.key(now, r);
+            return keys;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(shownKeys().size() == rows - 1 && !shownKeys().contains(key), 10000);
+        if (removal.controlGoes)
+            QTRY_VERIFY_WITH_TIMEOUT(!control, 10000);
+        QVERIFY(window);
+        QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top);
+        // Offscreen, no window manager gives the activation back to the
+        // window when the question over it closes.
+        if (QApplication::activeWindow() != top) {
+            top->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(top, 10000));
+        }
+        // The focus goes on in the window, and only its control is marked.
+        QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->window() == top, qPrintable(describe(focus)));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [top] {
+                const QList<FocusMarkFrame *> frames = top->findChildren<FocusMarkFrame *>();
+                return std::all_of(frames.begin(), frames.end(), [](const FocusMarkFrame *frame) {
+                    return frame->parentWidget() == QApplication::focusWidget();
+                });
+            }(),
+            10000);
+        QVERIFY(window);
+    }
+
     static void addRows(const QStringList &names)
     {
         QTest::addColumn<QString>("name");
