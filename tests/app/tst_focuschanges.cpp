@@ -24,6 +24,7 @@
 #include <RowMenuDriver.h>
 #include <SetupDevicePage.h>
 #include <StackedWidgetSetup.h>
+#include <TargetListDialog.h>
 #include <TreePaths.h>
 #include <ViewTestKit.h>
 
@@ -93,6 +94,21 @@ QList<QPointer<QWidget>> stopsByTab(QWidget *window)
         now = QApplication::focusWidget();
     }
     return stops;
+}
+
+// Offscreen, no window manager gives the activation back to a window when a
+// dialog over it (an editor, a question, a warning the window queued) closes:
+// the window activated again, as one would, until it is.
+bool activeAgain(QWidget *window)
+{
+    return QTest::qWaitFor(
+        [window] {
+            if (window->isActiveWindow())
+                return true;
+            window->activateWindow();
+            return false;
+        },
+        10000);
 }
 
 // The translation the program loads for the locale.
@@ -218,6 +234,90 @@ QTableWidget *groupTable(QWidget *top)
     return top->findChild<QTableWidget *>(QStringLiteral("tableWidgetGroup"));
 }
 
+// The schedules and notification rules of the management page's lists, on
+// the page's own engines: a row made by the list's Add through its editor, then
+// removed by its "•••" menu's Delete; the question asks first, and the row goes
+// when the engine has stored the change.
+TargetListDialog *targetList(QWidget *top)
+{
+    return qobject_cast<TargetListDialog *>(top);
+}
+
+QTableWidget *targetTable(QWidget *top)
+{
+    TargetListDialog *list = targetList(top);
+    return list ? list->getTable() : nullptr;
+}
+
+QString targetKey(const QTableWidget *table, int row)
+{
+    TargetListDialog *list = targetList(table->window());
+    return list && row < list->getDeleteActionList().size()
+               ? QString::number(list->getDeleteActionList().at(row)->data().toInt())
+               : QString();
+}
+
+QToolButton *targetButton(QTableWidget *table, int row)
+{
+    return cellControl<QToolButton>(table, row, table->columnCount() - 1);
+}
+
+// A click on the named control of the window.
+bool clickNamed(QWidget *window, const char *name)
+{
+    return clickCentre(window->findChild<QWidget *>(QLatin1String(name)));
+}
+
+// The list's Add clicked and its editor filled in by fill and saved; the new
+// row, or -1.
+int targetAdded(QTableWidget *table, const char *editorClass, const std::function<bool(QWidget *)> &fill)
+{
+    TargetListDialog *list = targetList(table->window());
+    if (!list)
+        return -1;
+    const int rows = table->rowCount();
+    bool filled = false;
+    DialogTestKit::whenModal(
+        [&filled, fill](QWidget *editor) {
+            filled = fill(editor) && clickNamed(editor, "btnSave");
+            if (editor->isVisible())
+                editor->close();
+        },
+        editorClass);
+    if (!clickCentre(list->getAddButton()) || !filled || table->rowCount() != rows + 1)
+        return -1;
+    return rows;
+}
+
+int scheduleAdded(QWidget *, QTableWidget *table)
+{
+    // Sundays, power off, every camera.
+    return targetAdded(table, "DialogDeviceControlSchedule", [](QWidget *editor) {
+        return clickNamed(editor, "checkBox_Sun") && clickNamed(editor, "checkBox_OffTime") &&
+               clickNamed(editor, "rbtnAll");
+    });
+}
+
+int ruleAdded(QWidget *, QTableWidget *table)
+{
+    // On a lost connection, to one recipient, for every camera.
+    return targetAdded(table, "DialogSystemNotiModify", [](QWidget *editor) {
+        bool mailed = false;
+        DialogTestKit::whenModal(
+            [&mailed](QWidget *mail) {
+                auto *line = mail->findChild<QLineEdit *>(QStringLiteral("lineEditMail"));
+                if (line)
+                    QTest::keyClicks(line, QStringLiteral("ops@example.com"));
+                mailed = line && clickNamed(mail, "toolButtonOK");
+                if (mail->isVisible())
+                    mail->close();
+            },
+            "DialogSysNotiEmail");
+        return clickNamed(editor, "checkBox_Connection") && clickNamed(editor, "btnSettingEmail") && mailed &&
+               clickNamed(editor, "rbtnAll");
+    });
+}
+
 const QList<RowRemoval> &rowRemovals()
 {
     using RowMenuDriver::Open;
@@ -267,6 +367,17 @@ const QList<RowRemoval> &rowRemovals()
          },
          [](const QTableWidget *t, int r) { return itemText(t, r, 1); }, true, false, "toolButtonGroup",
          "DialogModifyGroup"},
+        {"managementPage", "added schedule's button, menu clicked", targetTable, scheduleAdded, targetButton,
+         [](QWidget *, QTableWidget *t, int r) {
+             return bool(RowMenuDriver::choose(targetButton(t, r), QStringLiteral("Delete"), Pick::Click));
+         },
+         targetKey, true, true, "btnScheduling", "DialogScheduling"},
+        {"managementPage", "added rule's button, menu by keys", targetTable, ruleAdded, targetButton,
+         [](QWidget *, QTableWidget *t, int r) {
+             return bool(RowMenuDriver::choose(targetButton(t, r), QStringLiteral("Delete"), Pick::Keys,
+                                               Open::Space));
+         },
+         targetKey, true, true, "btnSysNotifi", "DialogSystemNotification"},
     };
     return cases;
 }
@@ -422,6 +533,10 @@ private:
     void removeUnderTheFocus(QWidget *top, const RowRemoval &removal)
     {
         const QPointer<QWidget> window = top;
+        // Every box is answered, a question by a click on OK; the removal's
+        // own are counted.
+        ModalAnswerer answerer(true);
+        answerer.setReply(ModalAnswerer::Reply::Click);
         const QPointer<QTableWidget> table = removal.table(top);
         QVERIFY(table);
         const int row = removal.row(top, table);
@@ -431,15 +546,18 @@ private:
         QVERIFY(!key.isEmpty());
         const QPointer<QWidget> control = removal.control(table, row);
         QVERIFY(control);
+        QVERIFY(activeAgain(top));
         QVERIFY2(tabTo(top, control), qPrintable(describe(control)));
 
-        ModalAnswerer answerer(true);
-        answerer.setReply(ModalAnswerer::Reply::Click);
+        const int seenBefore = answerer.seen.size();
         QVERIFY2(removal.remove(top, table, row), qPrintable(describe(control)));
         QVERIFY(window);
-        QCOMPARE(answerer.texts().size(), removal.asks ? 1 : 0);
+        QStringList asked;
+        for (const ModalAnswerer::Seen &box : answerer.seen.mid(seenBefore))
+            asked << box.kind + QLatin1Char('|') + box.text;
+        QCOMPARE(asked.size(), removal.asks ? 1 : 0);
         if (removal.asks)
-            QCOMPARE(answerer.seen.at(0).kind, QStringLiteral("question"));
+            QVERIFY2(asked.at(0).startsWith(QLatin1String("question|")), qPrintable(asked.at(0)));
         // The table may be built anew by the answer to the change.
         auto shownKeys = [&removal, top] {
             QStringList keys;
@@ -453,12 +571,7 @@ private:
             QTRY_VERIFY_WITH_TIMEOUT(!control, 10000);
         QVERIFY(window);
         QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == top);
-        // Offscreen, no window manager gives the activation back to the
-        // window when the question over it closes.
-        if (QApplication::activeWindow() != top) {
-            top->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(top, 10000));
-        }
+        QVERIFY(activeAgain(top));
         // The focus goes on in the window, and only its control is marked.
         QTest::keyClick(top->windowHandle(), Qt::Key_Tab);
         QWidget *focus = QApplication::focusWidget();
