@@ -160,6 +160,8 @@ struct RowRemoval
     // modally (of that class); none: in the window itself.
     const char *opener = nullptr;
     const char *listClass = nullptr;
+    // The boxes making the row shows, some of them queued (a warning).
+    int boxesOnMaking = 0;
 };
 
 QString itemText(const QTableWidget *table, int row, int column)
@@ -196,23 +198,28 @@ int cruiseAdded(QWidget *top, QTableWidget *table)
     return rows;
 }
 
-// The NDI groups: a row's "•••" menu, opened by a click or by Return on the
-// button that has the focus, and its Delete; the question asks first.
+// Delete chosen in the menu of a row's "•••" button, opened by a click or by a
+// key on the button that has the focus; the menu outlives its entry's run.
+bool menuDelete(QToolButton *button, RowMenuDriver::Pick pick, RowMenuDriver::Open open)
+{
+    return bool(RowMenuDriver::choose(button, QStringLiteral("Delete"), pick, open));
+}
+
+// The NDI groups: Delete in a row's menu; the question asks first.
 QTableWidget *ndiTable(QWidget *top)
 {
     auto *manager = qobject_cast<DialogNDIManager *>(top);
     return manager ? manager->table() : nullptr;
 }
 
-bool ndiDelete(QTableWidget *table, int row, RowMenuDriver::Pick pick, RowMenuDriver::Open open)
+QToolButton *ndiButton(QTableWidget *table, int row)
 {
-    const RowMenuDriver::Outcome outcome =
-        RowMenuDriver::choose(cellControl<QToolButton>(table, row, 2), QStringLiteral("Delete"), pick, open);
-    return bool(outcome);
+    return cellControl<QToolButton>(table, row, 2);
 }
 
 // The device setup page: the row's box checked by Space where Tab brought the
-// focus, then the page's Delete clicked; the page's table is built anew.
+// focus, then the page's Delete clicked; the question asks first, and the
+// page's rows are written anew.
 SetupDevicePage *devicePage(QWidget *top)
 {
     auto *setup = top->findChild<StackedWidgetSetup *>();
@@ -236,7 +243,7 @@ QTableWidget *groupTable(QWidget *top)
 
 // The schedules and notification rules of the management page's lists, on
 // the page's own engines: a row made by the list's Add through its editor, then
-// removed by its "•••" menu's Delete; the question asks first, and the row goes
+// removed by Delete in its menu; the question asks first, and the row goes
 // when the engine has stored the change.
 TargetListDialog *targetList(QWidget *top)
 {
@@ -340,12 +347,16 @@ const QList<RowRemoval> &rowRemovals()
          [](QWidget *, QTableWidget *t, int r) { return clickCentre(cruiseRemove(t, r)); }, cruiseKey, false,
          true},
         {"ndiManager", "group's button, menu clicked", ndiTable, [](QWidget *, QTableWidget *) { return 1; },
-         [](QTableWidget *t, int r) { return cellControl<QToolButton>(t, r, 2); },
-         [](QWidget *, QTableWidget *t, int r) { return ndiDelete(t, r, Pick::Click, Open::Click); },
+         ndiButton,
+         [](QWidget *, QTableWidget *t, int r) {
+             return menuDelete(ndiButton(t, r), Pick::Click, Open::Click);
+         },
          [](const QTableWidget *t, int r) { return itemText(t, r, 0); }, true, true},
         {"ndiManager", "group's button, menu by keys", ndiTable, [](QWidget *, QTableWidget *) { return 2; },
-         [](QTableWidget *t, int r) { return cellControl<QToolButton>(t, r, 2); },
-         [](QWidget *, QTableWidget *t, int r) { return ndiDelete(t, r, Pick::Keys, Open::Return); },
+         ndiButton,
+         [](QWidget *, QTableWidget *t, int r) {
+             return menuDelete(ndiButton(t, r), Pick::Keys, Open::Return);
+         },
          [](const QTableWidget *t, int r) { return itemText(t, r, 0); }, true, true},
         {"deviceSetupPage", "device's box, Delete clicked", deviceTable, first,
          [](QTableWidget *t, int r) { return cellControl<QCheckBox>(t, r, 0); },
@@ -369,15 +380,14 @@ const QList<RowRemoval> &rowRemovals()
          "DialogModifyGroup"},
         {"managementPage", "added schedule's button, menu clicked", targetTable, scheduleAdded, targetButton,
          [](QWidget *, QTableWidget *t, int r) {
-             return bool(RowMenuDriver::choose(targetButton(t, r), QStringLiteral("Delete"), Pick::Click));
+             return menuDelete(targetButton(t, r), Pick::Click, Open::Click);
          },
          targetKey, true, true, "btnScheduling", "DialogScheduling"},
         {"managementPage", "added rule's button, menu by keys", targetTable, ruleAdded, targetButton,
          [](QWidget *, QTableWidget *t, int r) {
-             return bool(RowMenuDriver::choose(targetButton(t, r), QStringLiteral("Delete"), Pick::Keys,
-                                               Open::Space));
+             return menuDelete(targetButton(t, r), Pick::Keys, Open::Space);
          },
-         targetKey, true, true, "btnSysNotifi", "DialogSystemNotification"},
+         targetKey, true, true, "btnSysNotifi", "DialogSystemNotification", 1},
     };
     return cases;
 }
@@ -540,6 +550,7 @@ private:
         const QPointer<QTableWidget> table = removal.table(top);
         QVERIFY(table);
         const int row = removal.row(top, table);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seen.size(), removal.boxesOnMaking, 10000);
         const int rows = table->rowCount();
         QVERIFY2(row >= 0 && row < rows, qPrintable(QStringLiteral("row %1 of %2").arg(row).arg(rows)));
         const QString key = removal.key(table, row);
