@@ -137,6 +137,12 @@ bool clickCentre(QWidget *widget)
     return true;
 }
 
+// A click on the named control of the window.
+bool clickNamed(QWidget *window, const char *name)
+{
+    return clickCentre(window->findChild<QWidget *>(QLatin1String(name)));
+}
+
 // A row the operator removes with the window's own control while the keyboard
 // focus is inside the row: the table the row is in, the row (made by the
 // window's own Add where it must be), the control of the row Tab brings the
@@ -241,6 +247,59 @@ QTableWidget *groupTable(QWidget *top)
     return top->findChild<QTableWidget *>(QStringLiteral("tableWidgetGroup"));
 }
 
+// The users of the setup page's user page: one added by the page's Add
+// through its editor; the table itself has the focus, the user's row made
+// current by the arrow keys, and the page's Delete clicked; the question asks
+// first, and the table is built anew from the main page's answer.
+const QString addedUser = QStringLiteral("relief");
+
+QTableWidget *userTable(QWidget *top)
+{
+    return top->findChild<QTableWidget *>(QStringLiteral("tableWidgetUser"));
+}
+
+int userAdded(QWidget *top, QTableWidget *table)
+{
+    auto *tab = top->findChild<ClickableLabel *>(QStringLiteral("labelUserBtn"));
+    if (!clickCentre(tab) || !QTest::qWaitFor([table] { return table->isVisible(); }, 10000))
+        return -1;
+    bool filled = false;
+    DialogTestKit::whenModal(
+        [&filled](QWidget *editor) {
+            const std::pair<const char *, QString> fields[] = {
+                {"lineEditUserName", addedUser},
+                {"lineEditPassword", QStringLiteral("Relief#2024")},
+                {"lineEditConfirmPassword", QStringLiteral("Relief#2024")},
+                {"lineEditEmail", QStringLiteral("relief@example.com")}};
+            filled = true;
+            for (const auto &field : fields) {
+                auto *line = editor->findChild<QLineEdit *>(QLatin1String(field.first));
+                filled = filled && line;
+                if (line)
+                    QTest::keyClicks(line, field.second);
+            }
+            filled = filled && clickNamed(editor, "toolButtonSaveUser");
+            if (editor->isVisible())
+                editor->close();
+        },
+        "DialogModifyUser");
+    if (!clickNamed(top, "toolButtonAddUser") || !filled)
+        return -1;
+    for (int row = 0; row < table->rowCount(); ++row)
+        if (itemText(table, row, 1) == addedUser)
+            return row;
+    return -1;
+}
+
+// The table that has the focus made current at the row by the arrow keys,
+// then the window's button of that name clicked.
+bool currentThenClick(QWidget *top, QTableWidget *table, int row, const char *button)
+{
+    for (int i = 0; i <= table->rowCount() && table->currentRow() != row; ++i)
+        QTest::keyClick(top->windowHandle(), table->currentRow() < row ? Qt::Key_Down : Qt::Key_Up);
+    return table->currentRow() == row && table->hasFocus() && clickNamed(top, button);
+}
+
 // The schedules and notification rules of the management page's lists, on
 // the page's own engines: a row made by the list's Add through its editor, then
 // removed by Delete in its menu; the question asks first, and the row goes
@@ -267,12 +326,6 @@ QString targetKey(const QTableWidget *table, int row)
 QToolButton *targetButton(QTableWidget *table, int row)
 {
     return cellControl<QToolButton>(table, row, table->columnCount() - 1);
-}
-
-// A click on the named control of the window.
-bool clickNamed(QWidget *window, const char *name)
-{
-    return clickCentre(window->findChild<QWidget *>(QLatin1String(name)));
 }
 
 // The list's Add clicked and its editor filled in by fill and saved; the new
@@ -371,13 +424,16 @@ const QList<RowRemoval> &rowRemovals()
         {"deviceSetupPage", "group list's table, Delete clicked", groupTable,
          [](QWidget *, QTableWidget *) { return 1; }, [](QTableWidget *t, int) { return t; },
          [](QWidget *top, QTableWidget *t, int r) {
-             for (int i = 0; i <= t->rowCount() && t->currentRow() != r; ++i)
-                 QTest::keyClick(top->windowHandle(), t->currentRow() < r ? Qt::Key_Down : Qt::Key_Up);
-             return t->currentRow() == r && t->hasFocus() &&
-                    clickCentre(top->findChild<QToolButton *>(QStringLiteral("toolButtonDeleteGroup")));
+             return currentThenClick(top, t, r, "toolButtonDeleteGroup");
          },
          [](const QTableWidget *t, int r) { return itemText(t, r, 1); }, true, false, "toolButtonGroup",
          "DialogModifyGroup"},
+        {"deviceSetupPage", "added user's row in the table, Delete clicked", userTable, userAdded,
+         [](QTableWidget *t, int) { return t; },
+         [](QWidget *top, QTableWidget *t, int r) {
+             return currentThenClick(top, t, r, "toolButtonDeleteUser");
+         },
+         [](const QTableWidget *t, int r) { return itemText(t, r, 1); }, true, false},
         {"managementPage", "added schedule's button, menu clicked", targetTable, scheduleAdded, targetButton,
          [](QWidget *, QTableWidget *t, int r) {
              return menuDelete(targetButton(t, r), Pick::Click, Open::Click);
