@@ -532,16 +532,37 @@ private slots:
     // A row removed by the window's own control with the keyboard focus on a
     // control of that row: the window and the table stay, the row and its
     // control go, the focus mark goes with them and Tab goes on in the window.
-    void rowRemovedUnderTheFocus_data()
+    // The dialogs' rows, then those of the main page's setup and management
+    // pages (each page built with a model of its own).
+    void rowRemovedInDialogs_data() { addRemovalRows(LookCatalogue::names() + LookCatalogue::otherNames()); }
+    void rowRemovedInDialogs() { rowRemovedUnderTheFocus(); }
+    void rowRemovedOnSetupPage_data() { addRemovalRows({QStringLiteral("deviceSetupPage")}); }
+    void rowRemovedOnSetupPage() { rowRemovedUnderTheFocus(); }
+    void rowRemovedOnManagementPage_data() { addRemovalRows({QStringLiteral("managementPage")}); }
+    void rowRemovedOnManagementPage() { rowRemovedUnderTheFocus(); }
+
+    // Every window: with the focus on each of its stops, the language is
+    // changed and back and the stop's panel is disabled and enabled; then
+    // the window is closed with the focus on its last stop. The dialogs of
+    // the catalogue, then the main page's pages and the other windows.
+    void dialogs_data() { addRows(LookCatalogue::names()); }
+    void dialogs() { everyChangeAtEachStop(); }
+    void pagesAndOthers_data() { addRows(LookCatalogue::pageNames() + LookCatalogue::otherNames()); }
+    void pagesAndOthers() { everyChangeAtEachStop(); }
+
+private:
+    static void addRemovalRows(const QStringList &windows)
     {
         QTest::addColumn<int>("index");
         for (int i = 0; i < rowRemovals().size(); ++i) {
             const RowRemoval &removal = rowRemovals().at(i);
-            QTest::newRow(qPrintable(
-                QStringLiteral("%1: %2").arg(QLatin1String(removal.window), QString::fromUtf8(removal.way))))
-                << i;
+            if (windows.contains(QLatin1String(removal.window)))
+                QTest::newRow(qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(removal.window),
+                                                                      QString::fromUtf8(removal.way))))
+                    << i;
         }
     }
+
     void rowRemovedUnderTheFocus()
     {
         QFETCH(int, index);
@@ -583,16 +604,6 @@ private slots:
         QVERIFY(!QApplication::activeModalWidget());
     }
 
-    // Every window: with the focus on each of its stops, the language is
-    // changed and back and the stop's panel is disabled and enabled; then
-    // the window is closed with the focus on its last stop. The dialogs of
-    // the catalogue, then the main page's pages and the other windows.
-    void dialogs_data() { addRows(LookCatalogue::names()); }
-    void dialogs() { everyChangeAtEachStop(); }
-    void pagesAndOthers_data() { addRows(LookCatalogue::pageNames() + LookCatalogue::otherNames()); }
-    void pagesAndOthers() { everyChangeAtEachStop(); }
-
-private:
     // Brings the focus by Tab to the control of the removal's row in the
     // window (made there by Add where it must be), removes the row as the
     // operator does, and checks what stays and what goes.
