@@ -123,13 +123,13 @@ bool PTZControllerHandler::isReading() const
 
 void PTZControllerHandler::setReading(bool on)
 {
-    {
-        QMutexLocker lock(&sessionMutex);
-        reading.store(on);
-    }
+    QMutexLocker lock(&sessionMutex);
+    reading.store(on);
     if (!on) {
         // Also ends a session that has been started but has not turned reading
-        // on yet (ignored when no session runs).
+        // on yet (ignored when no session runs). Under the session's lock: a
+        // session whose port thread turned reading on after the store above
+        // sees the request when it checks, or is already waiting for the wake.
         requestInterruption();
         sessionCondition.wakeAll();
     }
