@@ -373,6 +373,7 @@ void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus_data()
 {
     QTest::addColumn<bool>("opens");
     QTest::newRow("the port fails to open") << false;
+    QTest::newRow("the controller stays silent") << true;
 }
 
 // Tab goes from the speed list straight to Test (the log only reports);
@@ -398,17 +399,16 @@ void TstDialogPTZControllerSetting::returnOnTestKeepsItsFocus()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(speed));
     QTest::keyClick(dialog.windowHandle(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
-    // A silent controller's test times out ("Test Failed!"); a port that does
-    // not open, or a session a loaded machine ends late, fails at once.
-    // One round may write more than one failure line (the session's end and
-    // the test's own): a round is over once it is no longer testing and wrote
-    // at least one.
-    const QString failure = QStringLiteral("Failed!");
+    // A silent controller's test times out; a port that does not open fails at
+    // once. Either way the round ends in failure: the stop commands of the
+    // first round's session are no answer to the second.
+    const QString failure = opens ? QStringLiteral("Test Failed!") : QStringLiteral("Open Port Failed!");
     for (int round = 1; round <= 2; ++round) {
-        const int before = logLines(&dialog).filter(failure).size();
         QTest::keyClick(dialog.windowHandle(), Qt::Key_Return);
-        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting() && logLines(&dialog).filter(failure).size() > before,
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.isTesting(), 30000);
+        const QStringList lines = logLines(&dialog);
+        QVERIFY2(lines.last().startsWith(failure), qPrintable(lines.join(QStringLiteral(" | "))));
+        QCOMPARE(lines.filter(failure).size(), round);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(test));
         QVERIFY(dialog.isVisible());
     }

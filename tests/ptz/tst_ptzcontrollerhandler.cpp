@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -107,6 +108,8 @@ private slots:
     void stopCommandsWhenReadingEnds();
     void noStopCommandsWithoutPort();
     void forwardingFlag();
+    void switchDropsWhatIsOnItsWay_data();
+    void switchDropsWhatIsOnItsWay();
     void deviceVanishes();
     void openFailures();
     void reopenRightAfterStopKeepsPortOpen();
@@ -516,6 +519,52 @@ void TstPTZControllerHandler::forwardingFlag()
     QCOMPARE(before, Outputs{});
     // Forwarded on the handler object's thread, never on the port thread.
     QVERIFY(!recorder->offThread);
+}
+
+void TstPTZControllerHandler::switchDropsWhatIsOnItsWay_data()
+{
+    QTest::addColumn<bool>("sessionEnds");
+    QTest::newRow("the stop commands of a session that ended") << true;
+    QTest::newRow("a command decoded before the switch") << false;
+}
+
+// Forwarding switched off and on again before what was sent meanwhile has
+// arrived (the settings dialog's next test, the setup page reopening the
+// controller): none of it is forwarded, and what comes after is.
+void TstPTZControllerHandler::switchDropsWhatIsOnItsWay()
+{
+    QFETCH(bool, sessionEnds);
+    startHandler();
+    // Counted on the port thread as they are sent; nothing is delivered here
+    // until the switch is done.
+    auto sent = std::make_shared<std::atomic<int>>(0);
+    connect(
+        handler.get(), &PTZControllerHandler::emitControllerCmd, handler.get(), [sent] { ++*sent; },
+        Qt::DirectConnection);
+    connect(
+        handler.get(), &PTZControllerHandler::emitControllerCmdList, handler.get(), [sent] { ++*sent; },
+        Qt::DirectConnection);
+    if (sessionEnds) {
+        handler->setReplyEnabled(false);
+        QVERIFY(stopHandler());
+        QCOMPARE(sent->load(), 3);
+        handler->setReplyEnabled(true);
+        QVERIFY(handler->reopenSerialPort(pty->devicePath(), 9600));
+        handler->start(QThread::InheritPriority);
+        QTRY_VERIFY_WITH_TIMEOUT(handler->isReading(), 10000);
+    } else {
+        QVERIFY(pty->write(hex("81 09 04 35 FF")));
+        const QDeadlineTimer deadline(10000);
+        while (sent->load() == 0 && !deadline.hasExpired())
+            QThread::msleep(1);
+        QCOMPARE(sent->load(), 1);
+        handler->setReplyEnabled(false);
+        handler->setReplyEnabled(true);
+    }
+    QVERIFY(pty->write(hex(Sentinel)));
+    Outputs before;
+    QVERIFY(recorder->untilSentinel(before));
+    QCOMPARE(before, Outputs{});
 }
 
 void TstPTZControllerHandler::deviceVanishes()

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <cerrno>
+#include <functional>
 #include <type_traits>
 
 namespace {
@@ -31,13 +32,6 @@ PTZControllerHandler::PTZControllerHandler(QObject *parent) : QThread(parent)
     portContext = std::make_unique<QObject>();
     portContext->moveToThread(portThread.get());
     portThread->start();
-
-    // Decoded commands are emitted on the port thread and forwarded from the
-    // handler's own thread, in the order they were decoded.
-    connect(this, &PTZControllerHandler::emitControllerCmd, this, &PTZControllerHandler::handleReplyCmd,
-            Qt::QueuedConnection);
-    connect(this, &PTZControllerHandler::emitControllerCmdList, this,
-            &PTZControllerHandler::handleReplyCmdList, Qt::QueuedConnection);
 }
 
 PTZControllerHandler::PTZControllerHandler(const QString &portName, int baudRate, QObject *parent)
@@ -129,13 +123,13 @@ bool PTZControllerHandler::isReading() const
 
 void PTZControllerHandler::setReading(bool on)
 {
-    {
-        QMutexLocker lock(&sessionMutex);
-        reading.store(on);
-    }
+    QMutexLocker lock(&sessionMutex);
+    reading.store(on);
     if (!on) {
         // Also ends a session that has been started but has not turned reading
-        // on yet (ignored when no session runs).
+        // on yet (ignored when no session runs). Under the session's lock: a
+        // session whose port thread turned reading on after the store above
+        // sees the request when it checks, or is already waiting for the wake.
         requestInterruption();
         sessionCondition.wakeAll();
     }
@@ -143,7 +137,10 @@ void PTZControllerHandler::setReading(bool on)
 
 void PTZControllerHandler::setReplyEnabled(bool enabled)
 {
-    replyEnabled.store(enabled);
+    // Only a change of state starts a new turn.
+    quint32 gate = replyGate.load();
+    while (((gate & 1u) != 0) != enabled && !replyGate.compare_exchange_weak(gate, gate + 1)) {
+    }
 }
 
 void PTZControllerHandler::replyFocusMode(bool isAuto)
@@ -211,18 +208,6 @@ void PTZControllerHandler::run()
             sessionCondition.wait(&sessionMutex);
     }
     onPortThread([this] { endReading(); });
-}
-
-void PTZControllerHandler::handleReplyCmd(int cmd)
-{
-    if (replyEnabled.load())
-        emit replyControllerCmd(cmd);
-}
-
-void PTZControllerHandler::handleReplyCmdList(int cmd, QStringList cmdList)
-{
-    if (replyEnabled.load())
-        emit replyControllerCmdList(cmd, cmdList);
 }
 
 // ---- Port thread ----
@@ -311,10 +296,7 @@ void PTZControllerHandler::endReading()
     reading.store(false);
     if (!serialPort)
         return;
-    // Nothing the controller started may keep moving once it is no longer read.
-    emit emitControllerCmdList(C::PAN_TILT_DRIVE_STOP, QStringList());
-    emit emitControllerCmdList(C::ZOOM_STOP, QStringList());
-    emit emitControllerCmd(C::FOCUS_STOP);
+    sendStopCommands();
     if (serialPort->isOpen()) {
         disconnectPort();
         serialPort->close();
@@ -343,14 +325,49 @@ void PTZControllerHandler::decodeBuffer()
         selectedAddr.store(decoder.selectedAddress());
         for (const PTZControllerDecoder::Output &out : outputs) {
             if (out.isList)
-                emit emitControllerCmdList(out.cmd, out.params);
+                sendOutList(out.cmd, out.params);
             else
-                emit emitControllerCmd(out.cmd);
+                sendOut(out.cmd);
         }
     }
     PTZControllerDecoder::boundBuffer(inputBuffer);
     bufferedSize.store(inputBuffer.size());
     sendPendingReplies();
+}
+
+void PTZControllerHandler::sendOut(int cmd)
+{
+    emit emitControllerCmd(cmd);
+    forwardInTurn([this, cmd] { emit replyControllerCmd(cmd); });
+}
+
+void PTZControllerHandler::sendOutList(int cmd, const QStringList &params)
+{
+    emit emitControllerCmdList(cmd, params);
+    forwardInTurn([this, cmd, params] { emit replyControllerCmdList(cmd, params); });
+}
+
+void PTZControllerHandler::forwardInTurn(std::function<void()> forward)
+{
+    // Decided as it is decoded and again as it arrives: forwarding switched
+    // off and on meanwhile (a test or a session that ended) drops it.
+    const quint32 gate = replyGate.load();
+    if ((gate & 1u) == 0)
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, gate, forward = std::move(forward)] {
+            if (replyGate.load() == gate)
+                forward();
+        },
+        Qt::QueuedConnection);
+}
+
+void PTZControllerHandler::sendStopCommands()
+{
+    sendOutList(C::PAN_TILT_DRIVE_STOP, QStringList());
+    sendOutList(C::ZOOM_STOP, QStringList());
+    sendOut(C::FOCUS_STOP);
 }
 
 void PTZControllerHandler::handleError(QSerialPort::SerialPortError error)
@@ -382,11 +399,8 @@ void PTZControllerHandler::closeLostPort()
     serialPort->close();
     portOpen.store(false);
     // Whatever the controller was driving must not go on without it.
-    if (reading.load()) {
-        emit emitControllerCmdList(C::PAN_TILT_DRIVE_STOP, QStringList());
-        emit emitControllerCmdList(C::ZOOM_STOP, QStringList());
-        emit emitControllerCmd(C::FOCUS_STOP);
-    }
+    if (reading.load())
+        sendStopCommands();
     // The owner tells the operator and switches the controller off.
     emit serialPortLost(portName());
 }

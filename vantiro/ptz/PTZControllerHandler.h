@@ -13,6 +13,7 @@
 #include <QWaitCondition>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // The serial VISCA joystick or keyboard: reads its frames from a serial port,
@@ -69,9 +70,13 @@ public:
     bool isReading() const;
     // false ends the reading session; true only sets the flag (start() begins a session).
     void setReading(bool reading);
-    // Decoded commands reach the outside only while this is on (on at construction).
+    // Decoded commands reach the outside only while this is on (on at
+    // construction), and only those decoded since it was last turned on: a
+    // command still on its way when forwarding went off (a session's stop
+    // commands among them) is dropped, even if forwarding is on again by the
+    // time it arrives.
     void setReplyEnabled(bool enabled);
-    bool isReplyEnabled() const { return replyEnabled.load(); }
+    bool isReplyEnabled() const { return (replyGate.load() & 1u) != 0; }
 
     // Answers to the controller's inquiries, written while a session reads.
     void replyFocusMode(bool isAuto);
@@ -106,9 +111,6 @@ private slots:
     // Run on the port thread (direct connections from the port).
     void handleReadyRead();
     void handleError(QSerialPort::SerialPortError error);
-    // Run on the handler's own thread (queued from the port thread).
-    void handleReplyCmd(int cmd);
-    void handleReplyCmdList(int cmd, QStringList cmdList);
 
 private:
     // ---- Port thread only ----
@@ -119,6 +121,14 @@ private:
     void beginReading(bool go);
     void endReading();
     void decodeBuffer();
+    // Emit the command (emitControllerCmd, here on the port thread) and forward it.
+    void sendOut(int cmd);
+    void sendOutList(int cmd, const QStringList &params);
+    // Has forward() run on the handler's own thread, in order, if forwarding
+    // is on now and still in the same turn then.
+    void forwardInTurn(std::function<void()> forward);
+    // Nothing the controller started may keep moving once it is no longer read.
+    void sendStopCommands();
     void queueReply(int cmd);
     void sendPendingReplies();
     void deletePort();
@@ -142,7 +152,10 @@ private:
     std::atomic<bool> portOpen{false};
     std::atomic<bool> openDenied{false};
     std::atomic<bool> reading{false};
-    std::atomic<bool> replyEnabled{true};
+    // Forwarding's state and turn: odd while on; every switch on or off adds
+    // one, so a command is forwarded only if the gate still reads as when it
+    // was decoded.
+    std::atomic<quint32> replyGate{1};
     std::atomic<quint8> selectedAddr{0};
     std::atomic<int> bufferedSize{0};
 
