@@ -157,6 +157,27 @@ bool edgeChanges(const QImage &a, const QImage &b)
     return differingPixels(a, b) >= a.width() + a.height();
 }
 
+// Where the shown focus mark of a check box or radio button lies; empty
+// for other controls, which it covers whole.
+QRect markArea(QWidget *stop)
+{
+    if (!qobject_cast<QCheckBox *>(stop) && !qobject_cast<QRadioButton *>(stop))
+        return QRect();
+    for (const FocusMarkFrame *frame : stop->findChildren<FocusMarkFrame *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!frame->isHidden())
+            return frame->geometry();
+    return QRect();
+}
+
+// The picture with the area blanked out.
+QImage outside(QImage image, const QRect &area)
+{
+    for (int y = qMax(0, area.top()); y <= qMin(image.height() - 1, area.bottom()); ++y)
+        for (int x = qMax(0, area.left()); x <= qMin(image.width() - 1, area.right()); ++x)
+            image.setPixel(x, y, 0);
+    return image;
+}
+
 struct Walk
 {
     QList<QWidget *> stops;
@@ -196,8 +217,14 @@ Walk walkTab(QWidget *window, int limit)
         const QString placement = LookChecks::markProblem(now);
         if (!placement.isEmpty())
             walk.problems << placement;
+        const QRect mark = markArea(now);
         now->clearFocus();
         const QImage bare = picture(now);
+        // A check box's or radio button's mark goes round its box and text:
+        // the focus shows by that alone, nothing else of the control changes
+        // (a style's own focus frame drawn into a margin beside them).
+        if (!mark.isEmpty() && differingPixels(outside(marked, mark), outside(bare, mark)) > 0)
+            walk.problems << QStringLiteral("%1 changes outside its mark").arg(describe(now));
         now->setFocus(Qt::TabFocusReason);
         // One look for every text field: the edge, as the caret alone
         // is easily missed.
