@@ -97,6 +97,7 @@ private slots:
     void commandDuringTest_data();
     void commandDuringTest();
     void panTiltOnlyTimesOut();
+    void portLostDuringTestFails();
     void openFailureThenRetry();
     void returnOnTestKeepsItsFocus_data();
     void returnOnTestKeepsItsFocus();
@@ -326,6 +327,21 @@ void TstDialogPTZControllerSetting::panTiltOnlyTimesOut()
     QTRY_VERIFY_WITH_TIMEOUT(!dialog->isTesting(), 10000);
     const QStringList lines = logLines(dialog.get());
     QVERIFY(lines.filter(QStringLiteral("Testing reply")).isEmpty());
+    QCOMPARE(lines.last(), QStringLiteral("Test Failed!Please check power, port and speed."));
+}
+
+// The adapter unplugged while a test waits: the stop commands the handler
+// sends for what the controller may have been driving are its own, never the
+// controller's answer; the test fails.
+void TstDialogPTZControllerSetting::portLostDuringTestFails()
+{
+    auto dialog = ptyDialog(100);
+    child<QPushButton>(dialog.get(), "btnTest")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog->testHandler()->isReading(), 10000);
+    pty->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog->isTesting(), 10000);
+    const QStringList lines = logLines(dialog.get());
+    QVERIFY2(lines.filter(QStringLiteral("Testing reply")).isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
     QCOMPARE(lines.last(), QStringLiteral("Test Failed!Please check power, port and speed."));
 }
 

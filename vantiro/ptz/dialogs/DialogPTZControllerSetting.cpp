@@ -391,6 +391,11 @@ void DialogPTZControllerSetting::handleTestControllerCmd(int cmd)
 {
     if (!testing)
         return;
+    // A port that went away (an unplugged adapter) has the handler send its
+    // own stop commands: they are no answer of the controller, and the test
+    // runs on to its time-out and fails.
+    if (!handler || !handler->isPortOpen())
+        return;
     QString name;
     switch (cmd) {
     case PTZControllerCmd::Query_WHITE_BALANCE_MODE:
