@@ -95,10 +95,15 @@ void ViewSessionKeeper::handleRecordingAction(int did, int action)
     switch (action) {
     case ActionRecording::stop:
         if (session) {
+            // Read before the stop: the session's own thread ends the
+            // recording at once, and the view must still hear that a
+            // recording session went.
+            const bool wasRecording = session->isRecording();
             session->setRecordingAction(ActionRecording::stop);
             // Kept only for the recording.
-            if (session->streamMode() == ViewStreamBook::RecordingOnlyMode)
-                release(did);
+            if (session->streamMode() == ViewStreamBook::RecordingOnlyMode && sessions->release(did) &&
+                wasRecording)
+                emit recordingSessionReleased();
         }
         break;
     case ActionRecording::start:
